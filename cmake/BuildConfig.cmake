@@ -1,0 +1,12 @@
+# Values fixed at build time. The defaults form the development configuration, which runs against
+# the development panel on loopback; a release build passes the real values.
+set(OSTRELKA_PANEL_HOST "panel.localhost" CACHE STRING "Host of the panel")
+set(OSTRELKA_UPDATE_HOST "guncelleme.localhost" CACHE STRING "Primary update host")
+set(OSTRELKA_WEBSITE_HOST "www.localhost" CACHE STRING "Product website host")
+set(OSTRELKA_SUPPORT_EMAIL "destek@dorvane.example" CACHE STRING "Support e-mail address")
+file(READ "${CMAKE_CURRENT_LIST_DIR}/../tools/dev-panel/keys/updater.pub.b64" _dev_pubkey)
+string(STRIP "${_dev_pubkey}" _dev_pubkey)
+set(OSTRELKA_UPDATER_PUBKEY "${_dev_pubkey}" CACHE STRING
+  "Updater minisign public key: the two-line key file, Base64-encoded as one line")
+set(OSTRELKA_INSTALLER_KIND "unknown" CACHE STRING "Installer kind of this build: deb or unknown")
+set_property(CACHE OSTRELKA_INSTALLER_KIND PROPERTY STRINGS deb unknown)

@@ -1,0 +1,106 @@
+// The narrow interface through which the core reaches the running application. The Qt shell
+// implements it (src/shell); unit tests use the in-memory fake in tests/support.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "app/expected.h"
+#include "app/shared_state.h"
+#include "url/url.h"
+
+namespace ostrelka {
+
+enum class NavigationDecision { proceed, cancel };
+
+// Asked before every top-level navigation of a window.
+using NavigationHandler = std::function<NavigationDecision(const url::Url& target)>;
+// Asked when a page wants a new window. The web view itself never opens one.
+using NewWindowHandler = std::function<void(const url::Url& requested)>;
+
+// A download the web view is about to start: the handler may replace the destination path.
+struct DownloadStart {
+    std::optional<url::Url> source;
+    std::string proposed_path;  // may be empty
+};
+struct DownloadFinish {
+    std::optional<url::Url> source;
+    std::optional<std::string> final_path;
+    bool succeeded = false;
+};
+struct DownloadHandler {
+    std::function<std::string(const DownloadStart&)> started;  // answers the destination path
+    std::function<void(const DownloadFinish&)> finished;
+};
+
+// What a window shows when it is made: the embedded start page by asset name, or an address.
+struct LocalAsset {
+    std::string name;  // "index.html"
+};
+using WindowContent = std::variant<LocalAsset, url::Url>;
+
+struct WindowSpec {
+    std::string label;
+    std::string title;
+    int inner_width = 0;  // logical pixels
+    int inner_height = 0;
+    int min_inner_width = 0;
+    int min_inner_height = 0;
+    bool centred = true;
+    WindowContent content;
+    NavigationHandler on_navigation;
+    NewWindowHandler on_new_window;
+    DownloadHandler on_download;
+};
+
+// One window and its web view. Operations may be called from any thread; the shell carries them
+// to the event loop. Once the window has closed every operation fails.
+class ShellWindow {
+public:
+    virtual ~ShellWindow() = default;
+
+    virtual const std::string& label() const = 0;
+    virtual Expected<bool> is_focused() const = 0;
+    virtual Expected<std::string> current_url() const = 0;  // serialized address of the page
+    virtual Status navigate(const url::Url& address) = 0;
+    virtual Status evaluate_script(const std::string& script) = 0;  // queued; result ignored
+    virtual Status show() = 0;
+    virtual Status unminimize() = 0;
+    virtual Status set_focus() = 0;
+    virtual Status set_zoom(double factor) = 0;
+    virtual Status set_badge(bool shown) = 0;  // the fixed badge disc over this window's icon
+};
+
+using WindowHandle = std::shared_ptr<ShellWindow>;
+
+class Shell {
+public:
+    virtual ~Shell() = default;
+
+    virtual SharedState& state() = 0;
+
+    // Windows, found by label. create_window may be called from any thread.
+    virtual WindowHandle find_window(const std::string& label) = 0;
+    virtual std::vector<WindowHandle> windows() = 0;
+    virtual Expected<WindowHandle> create_window(WindowSpec spec) = 0;
+
+    // The asynchronous runtime: runs the task on a worker thread, off the event loop.
+    virtual void run_async(std::function<void()> task) = 0;
+
+    // Desktop facilities.
+    virtual Status hand_to_default_handler(const std::string& serialized_address) = 0;  // opener
+    virtual void notify(const std::string& title, const std::string& text) = 0;
+    virtual std::optional<std::uint32_t> idle_milliseconds() = 0;  // nullopt: system cannot say
+    virtual Expected<std::vector<std::string>> current_links() = 0;  // deep-link facility
+    virtual std::optional<std::string> downloads_folder() = 0;
+};
+
+// The handle every callback receives. Copies are cheap and may be kept for the whole run.
+using ShellContext = std::shared_ptr<Shell>;
+
+}  // namespace ostrelka

@@ -1,0 +1,34 @@
+// The script bridge's one entry point: every page-script call is checked against the permission
+// table and then dispatched to its command. The shell only carries calls and answers.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <variant>
+
+#include <nlohmann/json.hpp>
+
+#include "app/shell_context.h"
+
+namespace ostrelka::bridge {
+
+// Who is calling: the window's label and the page its web view shows.
+struct BridgeCaller {
+    std::string window_label;
+    bool local_page = false;  // the page is on the shell's own origin (the start page)
+    std::string page_url;     // the page's current address when it is not local
+    bool is_window_webview = true;  // the call comes from a window's own web view
+};
+
+struct Rejection {
+    std::string reason;
+};
+using BridgeAnswer = std::variant<nlohmann::json, Rejection>;
+using BridgeReply = std::function<void(BridgeAnswer)>;
+
+// Checks the call against the permission table, then runs the command. `reply` is called exactly
+// once, on the event loop for most commands and on a worker for the asynchronous ones.
+void handle_bridge_call(ShellContext shell, const BridgeCaller& caller, const std::string& command,
+                        const nlohmann::json& args, BridgeReply reply);
+
+}  // namespace ostrelka::bridge
