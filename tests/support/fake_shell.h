@@ -1,0 +1,156 @@
+// In-memory stand-in for the Qt shell: records what the core asks of windows and facilities.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/shell_context.h"
+
+namespace ostrelka::testing {
+
+class FakeWindow : public ShellWindow {
+public:
+    FakeWindow(std::string label, std::string url) : label_(std::move(label)), url(std::move(url)) {}
+
+    const std::string& label() const override { return label_; }
+    Expected<bool> is_focused() const override {
+        if (focus_unknown) return Error{"focus unknown"};
+        return focused;
+    }
+    Expected<std::string> current_url() const override {
+        if (closed || url_unreadable) return Error{"url unreadable"};
+        return url;
+    }
+    Status navigate(const url::Url& address) override { return record("navigate " + address.href()); }
+    Status evaluate_script(const std::string& script) override {
+        scripts.push_back(script);
+        return record("eval");
+    }
+    Status show() override { return record("show"); }
+    Status unminimize() override { return record("unminimize"); }
+    Status set_focus() override { return record("focus"); }
+    Status set_zoom(double factor) override {
+        zoom = factor;
+        return record("zoom");
+    }
+    Status set_badge(bool shown) override {
+        badge = shown;
+        return record(shown ? "badge on" : "badge off");
+    }
+
+    Status record(std::string what) {
+        std::lock_guard lock(mutex);
+        calls.push_back(std::move(what));
+        if (closed || fail_all) return Error{"window closed"};
+        return {};
+    }
+
+    std::string label_;
+    std::string url;
+    bool focused = false;
+    bool focus_unknown = false;
+    bool url_unreadable = false;
+    bool closed = false;
+    bool fail_all = false;
+    double zoom = 1.0;
+    bool badge = false;
+    std::mutex mutex;
+    std::vector<std::string> calls;
+    std::vector<std::string> scripts;
+};
+
+class FakeShell : public Shell {
+public:
+    SharedState& state() override { return state_; }
+
+    WindowHandle find_window(const std::string& label) override {
+        std::lock_guard lock(mutex);
+        auto it = windows_.find(label);
+        return it == windows_.end() ? nullptr : it->second;
+    }
+    std::vector<WindowHandle> windows() override {
+        std::lock_guard lock(mutex);
+        std::vector<WindowHandle> all;
+        for (auto& [label, window] : windows_) all.push_back(window);
+        return all;
+    }
+    Expected<WindowHandle> create_window(WindowSpec spec) override {
+        std::lock_guard lock(mutex);
+        if (fail_window_creation) return Error{"window creation failed"};
+        std::string address;
+        if (auto* u = std::get_if<url::Url>(&spec.content)) address = u->href();
+        auto window = std::make_shared<FakeWindow>(spec.label, address);
+        windows_[spec.label] = window;
+        specs.push_back(std::move(spec));
+        return WindowHandle(window);
+    }
+    std::shared_ptr<FakeWindow> add_window(const std::string& label, const std::string& url) {
+        std::lock_guard lock(mutex);
+        auto window = std::make_shared<FakeWindow>(label, url);
+        windows_[label] = window;
+        return window;
+    }
+    std::shared_ptr<FakeWindow> fake_window(const std::string& label) {
+        return std::dynamic_pointer_cast<FakeWindow>(find_window(label));
+    }
+    void remove_window(const std::string& label) {
+        std::lock_guard lock(mutex);
+        windows_.erase(label);
+    }
+
+    // Async tasks run when the test says so, on the test's thread.
+    void run_async(std::function<void()> task) override {
+        std::lock_guard lock(mutex);
+        tasks.push_back(std::move(task));
+    }
+    void run_pending_tasks() {
+        for (;;) {
+            std::function<void()> task;
+            {
+                std::lock_guard lock(mutex);
+                if (tasks.empty()) return;
+                task = std::move(tasks.front());
+                tasks.pop_front();
+            }
+            task();
+        }
+    }
+
+    Status hand_to_default_handler(const std::string& serialized_address) override {
+        std::lock_guard lock(mutex);
+        opened.push_back(serialized_address);
+        return {};
+    }
+    void notify(const std::string& title, const std::string& text) override {
+        std::lock_guard lock(mutex);
+        notifications.push_back({title, text});
+    }
+    std::optional<std::uint32_t> idle_milliseconds() override { return idle_ms; }
+    Expected<std::vector<std::string>> current_links() override {
+        if (!links) return Error{"no links"};
+        return *links;
+    }
+    std::optional<std::string> downloads_folder() override { return downloads; }
+
+    std::mutex mutex;
+    bool fail_window_creation = false;
+    std::vector<WindowSpec> specs;
+    std::deque<std::function<void()>> tasks;
+    std::vector<std::string> opened;
+    std::vector<std::pair<std::string, std::string>> notifications;
+    std::optional<std::uint32_t> idle_ms;
+    std::optional<std::vector<std::string>> links = std::vector<std::string>{};
+    std::optional<std::string> downloads;
+
+private:
+    SharedState state_;
+    std::map<std::string, WindowHandle> windows_;
+};
+
+}  // namespace ostrelka::testing
