@@ -1,0 +1,104 @@
+#include "links/translate_link.h"
+
+#include <cstdint>
+#include <string>
+
+#include "web/panel_address.h"
+
+namespace ostrelka::links {
+namespace {
+
+constexpr std::string_view kSchemePrefix = "ostrelka://";
+constexpr std::size_t kMaxLinkBytes = 2000;
+constexpr std::string_view kDefaultPage = "panel";
+
+bool is_path_character(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+           c == '-' || c == '.' || c == '/' || c == '_';
+}
+
+bool is_forbidden(char32_t c) {
+    if (c <= 0x1F || (c >= 0x7F && c <= 0x9F)) return true;  // control characters
+    switch (c) {
+        case U' ': case 0x00A0: case 0x1680: case 0x2028: case 0x2029: case 0x202F:
+        case 0x205F: case 0x3000:
+        case U'"': case U'\'': case U'<': case U'>': case U'@': case U'\\':
+            return true;
+        default:
+            return c >= 0x2000 && c <= 0x200A;  // the remaining White_Space characters
+    }
+}
+
+// Decodes strict UTF-8; refuses malformed text rather than guessing what it meant.
+bool contains_forbidden_or_malformed(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        auto lead = static_cast<unsigned char>(text[i]);
+        char32_t c;
+        std::size_t length;
+        if (lead < 0x80) {
+            c = lead;
+            length = 1;
+        } else if (lead >= 0xC2 && lead <= 0xDF) {
+            c = lead & 0x1Fu;
+            length = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            c = lead & 0x0Fu;
+            length = 3;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            c = lead & 0x07u;
+            length = 4;
+        } else {
+            return true;
+        }
+        if (i + length > text.size()) return true;
+        for (std::size_t k = 1; k < length; ++k) {
+            auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80) return true;
+            c = (c << 6) | (next & 0x3Fu);
+        }
+        const bool overlong = (length == 3 && c < 0x800) || (length == 4 && c < 0x10000);
+        if (overlong || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return true;
+        if (is_forbidden(c)) return true;
+        i += length;
+    }
+    return false;
+}
+
+bool has_scheme_prefix(std::string_view link) {
+    if (link.size() < kSchemePrefix.size()) return false;
+    for (std::size_t i = 0; i < kSchemePrefix.size(); ++i) {
+        char c = link[i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != kSchemePrefix[i]) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<url::Url> translate_link(std::string_view link) {
+    if (link.size() > kMaxLinkBytes || link.empty() || !has_scheme_prefix(link)) return std::nullopt;
+
+    std::string rest(link.substr(kSchemePrefix.size()));
+    rest.erase(0, rest.find_first_not_of('/'));
+    if (auto pair = rest.find("/?"); pair != std::string::npos) rest.erase(pair, 1);
+    rest.erase(rest.find_last_not_of('/') + 1);
+
+    const std::string_view target = rest;
+    const std::string_view path = target.substr(0, target.find_first_of("?#"));
+    if (path.find("..") != std::string_view::npos || path.find("//") != std::string_view::npos) {
+        return std::nullopt;
+    }
+    for (char c : path) {
+        if (!is_path_character(c)) return std::nullopt;
+    }
+    if (contains_forbidden_or_malformed(target)) return std::nullopt;
+
+    auto address = url::Url::parse(web::panel_root_address() + "/" +
+                                   std::string(target.empty() ? kDefaultPage : target));
+    if (!address || !web::is_panel_address(*address)) return std::nullopt;
+    return std::move(address).value();
+}
+
+}  // namespace ostrelka::links
