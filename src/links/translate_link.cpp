@@ -1,5 +1,6 @@
 #include "links/translate_link.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -81,7 +82,7 @@ std::optional<url::Url> translate_link(std::string_view link) {
     if (link.size() > kMaxLinkBytes || link.empty() || !has_scheme_prefix(link)) return std::nullopt;
 
     std::string rest(link.substr(kSchemePrefix.size()));
-    rest.erase(0, rest.find_first_not_of('/'));
+    rest.erase(0, std::min(rest.find_first_not_of('/'), rest.size()));
     if (auto pair = rest.find("/?"); pair != std::string::npos) rest.erase(pair, 1);
     rest.erase(rest.find_last_not_of('/') + 1);
 
