@@ -12,6 +12,7 @@
 
 #include "app/expected.h"
 #include "app/shared_state.h"
+#include "menu/menu_bar.h"
 #include "url/url.h"
 
 namespace ostrelka {
@@ -22,6 +23,9 @@ enum class NavigationDecision { proceed, cancel };
 using NavigationHandler = std::function<NavigationDecision(const url::Url& target)>;
 // Asked when a page wants a new window. The web view itself never opens one.
 using NewWindowHandler = std::function<void(const url::Url& requested)>;
+
+// Called on the event loop with the identifier of each normal menu entry the user chooses.
+using MenuHandler = std::function<void(const std::string& identifier)>;
 
 // A download the web view is about to start: the handler may replace the destination path.
 struct DownloadStart {
@@ -98,6 +102,13 @@ public:
     virtual std::optional<std::uint32_t> idle_milliseconds() = 0;  // nullopt: system cannot say
     virtual Expected<std::vector<std::string>> current_links() = 0;  // deep-link facility
     virtual std::optional<std::string> downloads_folder() = 0;
+
+    // The application-wide menu: shown on every window, including windows made later. Fails when
+    // the shell cannot bind an entry.
+    virtual Status set_application_menu(const menu::MenuBar& /*bar*/) {
+        return Error{"not available"};
+    }
+    virtual void set_menu_handler(MenuHandler /*handler*/) {}
 };
 
 // The handle every callback receives. Copies are cheap and may be kept for the whole run.

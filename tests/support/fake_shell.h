@@ -137,6 +137,12 @@ public:
         return *links;
     }
     std::optional<std::string> downloads_folder() override { return downloads; }
+    Status set_application_menu(const menu::MenuBar& bar) override {
+        if (fail_menu) return Error{"menu failed"};
+        installed_menu = bar;
+        return {};
+    }
+    void set_menu_handler(MenuHandler handler) override { menu_handler = std::move(handler); }
 
     std::mutex mutex;
     bool fail_window_creation = false;
@@ -147,6 +153,9 @@ public:
     std::optional<std::uint32_t> idle_ms;
     std::optional<std::vector<std::string>> links = std::vector<std::string>{};
     std::optional<std::string> downloads;
+    bool fail_menu = false;
+    std::optional<menu::MenuBar> installed_menu;
+    MenuHandler menu_handler;
 
 private:
     SharedState state_;
