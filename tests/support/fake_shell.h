@@ -16,7 +16,8 @@ namespace ostrelka::testing {
 
 class FakeWindow : public ShellWindow {
 public:
-    FakeWindow(std::string label, std::string url) : label_(std::move(label)), url(std::move(url)) {}
+    FakeWindow(std::string label, std::string address)
+        : label_(std::move(label)), url(std::move(address)) {}
 
     const std::string& label() const override { return label_; }
     Expected<bool> is_focused() const override {

@@ -1,0 +1,29 @@
+#include "bridge/rejection_texts.h"
+
+#include "bridge/text_cut.h"
+
+namespace ostrelka::bridge {
+namespace {
+
+// Command names come from page scripts: echo only a short, valid-UTF-8 prefix of them.
+constexpr std::size_t kEchoedNameLimit = 64;
+
+}  // namespace
+
+std::string refused_text(std::string_view command) {
+    return "Bu komut bu sayfada kullanılamaz: " + first_code_points(command, kEchoedNameLimit);
+}
+
+std::string argument_error_text(std::string_view argument) {
+    return "Eksik ya da geçersiz argüman: " + std::string(argument);
+}
+
+std::string not_a_window_text() {
+    return "Bu komut yalnızca bir pencerenin kendi sayfasından çağrılabilir.";
+}
+
+std::string not_available_text(std::string_view command) {
+    return "Bu komut henüz kullanılamıyor: " + std::string(command);
+}
+
+}  // namespace ostrelka::bridge

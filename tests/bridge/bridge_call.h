@@ -1,0 +1,52 @@
+// Calls the dispatcher and captures its single answer.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "app/build_config.h"
+#include "bridge/dispatcher.h"
+#include "support/fake_shell.h"
+
+namespace ostrelka::testing {
+
+inline bridge::BridgeCaller panel_caller(std::string label = "main") {
+    return {std::move(label), false, std::string("https://") + build_config::kPanelHost + "/panel",
+            true};
+}
+
+inline bridge::BridgeCaller start_page_caller(std::string label = "main") {
+    return {std::move(label), true, "", true};
+}
+
+struct CapturedAnswer {
+    int replies = 0;
+    std::optional<bridge::BridgeAnswer> answer;
+
+    bool resolved_with(const nlohmann::json& expected) const {
+        return replies == 1 && std::holds_alternative<nlohmann::json>(*answer) &&
+               std::get<nlohmann::json>(*answer) == expected;
+    }
+    std::string rejection() const {
+        if (replies != 1 || !std::holds_alternative<bridge::Rejection>(*answer)) return "<none>";
+        return std::get<bridge::Rejection>(*answer).reason;
+    }
+};
+
+// `answer` stays valid until every reply has arrived (asynchronous commands answer later).
+inline std::shared_ptr<CapturedAnswer> call_bridge(
+    const std::shared_ptr<FakeShell>& shell, const bridge::BridgeCaller& caller,
+    const std::string& command, const nlohmann::json& args = nlohmann::json::object()) {
+    auto captured = std::make_shared<CapturedAnswer>();
+    bridge::handle_bridge_call(shell, caller, command, args,
+                               [captured](bridge::BridgeAnswer answer) {
+                                   ++captured->replies;
+                                   captured->answer = std::move(answer);
+                               });
+    return captured;
+}
+
+}  // namespace ostrelka::testing

@@ -1,0 +1,62 @@
+#include <gtest/gtest.h>
+
+#include "bridge_call.h"
+
+namespace ostrelka::testing {
+namespace {
+
+using nlohmann::json;
+
+TEST(Dispatcher, RefusedCallsRejectWithTheCommandNameAndChangeNothing) {
+    auto shell = std::make_shared<FakeShell>();
+    shell->state().hedef.replace("https://panel.localhost/gorevler");
+    const bridge::BridgeCaller foreign{"main", false, "http://panel.localhost/panel", true};
+
+    EXPECT_EQ(call_bridge(shell, foreign, "hedef")->rejection(),
+              "Bu komut bu sayfada kullanılamaz: hedef");
+    EXPECT_EQ(call_bridge(shell, panel_caller(), "hedeff")->rejection(),
+              "Bu komut bu sayfada kullanılamaz: hedeff");
+    EXPECT_EQ(call_bridge(shell, panel_caller(), "HEDEF")->rejection(),
+              "Bu komut bu sayfada kullanılamaz: HEDEF");
+    // The start page may not notify; the refusal comes before any argument is looked at.
+    EXPECT_EQ(
+        call_bridge(shell, start_page_caller(), "plugin:event|listen", json(nullptr))->rejection(),
+        "Bu komut bu sayfada kullanılamaz: plugin:event|listen");
+
+    EXPECT_EQ(shell->state().hedef.take(), "https://panel.localhost/gorevler");
+}
+
+TEST(Dispatcher, EchoedNameIsShortValidUtf8) {
+    auto shell = std::make_shared<FakeShell>();
+    const std::string hostile = "\xff\xfe" + std::string(5'000'000, 'x');
+    const auto reason = call_bridge(shell, panel_caller(), hostile)->rejection();
+    EXPECT_EQ(reason,
+              "Bu komut bu sayfada kullanılamaz: \xEF\xBF\xBD\xEF\xBF\xBD" + std::string(62, 'x'));
+}
+
+TEST(Dispatcher, VersionQueryAnswersFromStartPageAndPanel) {
+    auto shell = std::make_shared<FakeShell>();
+    EXPECT_TRUE(call_bridge(shell, start_page_caller("p-3"), "surum")->resolved_with("2.5.0"));
+    EXPECT_TRUE(call_bridge(shell, panel_caller(), "surum", json(nullptr))->resolved_with("2.5.0"));
+}
+
+TEST(Dispatcher, HedefTakesThePendingTargetOnce) {
+    auto shell = std::make_shared<FakeShell>();
+    EXPECT_TRUE(call_bridge(shell, start_page_caller(), "hedef")->resolved_with(nullptr));
+    shell->state().hedef.replace("https://panel.localhost/takvim?gun=3");
+    EXPECT_TRUE(call_bridge(shell, start_page_caller(), "hedef", json::array())
+                    ->resolved_with("https://panel.localhost/takvim?gun=3"));
+    EXPECT_TRUE(call_bridge(shell, panel_caller("p-1"), "hedef")->resolved_with(nullptr));
+}
+
+TEST(Dispatcher, MagazaIsFalseWhateverThePageSends) {
+    auto shell = std::make_shared<FakeShell>();
+    for (const auto& args : {json::object(), json(nullptr), json{{"x", 1}}, json("metin")}) {
+        EXPECT_TRUE(
+            call_bridge(shell, start_page_caller("p-2"), "magaza", args)->resolved_with(false))
+            << args.dump();
+    }
+}
+
+}  // namespace
+}  // namespace ostrelka::testing
