@@ -101,6 +101,10 @@ public:
     virtual void notify(const std::string& title, const std::string& text) = 0;
     virtual std::optional<std::uint32_t> idle_milliseconds() = 0;  // nullopt: system cannot say
     virtual Expected<std::vector<std::string>> current_links() = 0;  // deep-link facility
+    // The deep-link facility's link event: the listener gets each later event's payload.
+    virtual void listen_link_event(std::function<void(const std::string& payload)> listener) {
+        (void)listener;
+    }
     virtual std::optional<std::string> downloads_folder() = 0;
 
     // The application-wide menu: shown on every window, including windows made later. Fails when

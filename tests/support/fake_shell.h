@@ -138,6 +138,10 @@ public:
         return *links;
     }
     std::optional<std::string> downloads_folder() override { return downloads; }
+    void listen_link_event(std::function<void(const std::string& payload)> listener) override {
+        std::lock_guard lock(mutex);
+        link_listeners.push_back(std::move(listener));
+    }
     Status set_application_menu(const menu::MenuBar& bar) override {
         if (fail_menu) return Error{"menu failed"};
         installed_menu = bar;
@@ -154,6 +158,7 @@ public:
     std::optional<std::uint32_t> idle_ms;
     std::optional<std::vector<std::string>> links = std::vector<std::string>{};
     std::optional<std::string> downloads;
+    std::vector<std::function<void(const std::string& payload)>> link_listeners;
     bool fail_menu = false;
     std::optional<menu::MenuBar> installed_menu;
     MenuHandler menu_handler;

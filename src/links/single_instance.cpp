@@ -1,0 +1,281 @@
+#include "links/single_instance.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <thread>
+#include <utility>
+
+#include "app/identity.h"
+
+namespace ostrelka::links {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string lock_path(const std::string& folder) {
+    return folder + "/" + identity::kIdentifier + "-sim";
+}
+std::string socket_path(const std::string& folder) {
+    return folder + "/" + identity::kIdentifier + "-siw";
+}
+
+std::string describe_errno(const std::string& what) {
+    return what + ": " + std::strerror(errno);
+}
+
+class Descriptor {
+  public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    int get() const { return fd_; }
+    int release() { return std::exchange(fd_, -1); }
+
+  private:
+    int fd_;
+};
+
+bool is_private_folder(const std::string& path, int extra_open_flags) {
+    Descriptor folder(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | extra_open_flags));
+    struct stat status {};
+    if (folder.get() < 0 || ::fstat(folder.get(), &status) != 0) return false;
+    return S_ISDIR(status.st_mode) && status.st_uid == ::geteuid() && (status.st_mode & 077) == 0;
+}
+
+std::optional<sockaddr_un> socket_address(const std::string& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof(address.sun_path)) return std::nullopt;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    return address;
+}
+
+bool peer_is_this_user(int socket) {
+    ucred credentials{};
+    socklen_t size = sizeof(credentials);
+    if (::getsockopt(socket, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0) return false;
+    return size == sizeof(credentials) && credentials.uid == ::geteuid();
+}
+
+int milliseconds_left(Clock::time_point deadline) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+    return static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
+}
+
+bool wait_for(int socket, short events, Clock::time_point deadline) {
+    for (;;) {
+        pollfd entry{socket, events, 0};
+        const int ready = ::poll(&entry, 1, milliseconds_left(deadline));
+        if (ready > 0) return true;
+        if (ready == 0 || errno != EINTR) return false;
+    }
+}
+
+// One look for the running instance: a connected socket to it, or nothing.
+std::optional<int> connect_to_instance(const sockaddr_un& address) {
+    Descriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    if (socket.get() < 0) return std::nullopt;
+    if (::connect(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)) !=
+        0) {
+        return std::nullopt;
+    }
+    return socket.release();
+}
+
+Status send_all(int socket, std::string_view bytes, Clock::time_point deadline) {
+    while (!bytes.empty()) {
+        const auto sent = ::send(socket, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        if (sent > 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(sent));
+        } else if (sent < 0 && errno == EINTR) {
+            continue;
+        } else if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (!wait_for(socket, POLLOUT, deadline))
+                return Error{"the running instance did not read"};
+        } else {
+            return Error{describe_errno("sending to the running instance")};
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+Expected<std::string> instance_folder() {
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && runtime[0] == '/') {
+        if (is_private_folder(runtime, 0)) return std::string(runtime);
+    }
+    std::string base = "/tmp";
+    if (const char* temporary = std::getenv("TMPDIR"); temporary && temporary[0] == '/') {
+        base = temporary;
+    }
+    const auto folder = base + "/ostrelka-" + std::to_string(::geteuid());
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        return Error{describe_errno("creating " + folder)};
+    }
+    // Never follow a link here: someone else could have placed it before us.
+    if (!is_private_folder(folder, O_NOFOLLOW)) {
+        return Error{folder + " is not a folder private to this user"};
+    }
+    return folder;
+}
+
+InstanceGuard::InstanceGuard(int lock_descriptor, int listening_socket, std::string socket_path)
+    : lock_descriptor_(lock_descriptor),
+      listening_socket_(listening_socket),
+      socket_path_(std::move(socket_path)) {}
+
+InstanceGuard::InstanceGuard(InstanceGuard&& other) noexcept
+    : lock_descriptor_(std::exchange(other.lock_descriptor_, -1)),
+      listening_socket_(std::exchange(other.listening_socket_, -1)),
+      socket_path_(std::move(other.socket_path_)) {}
+
+InstanceGuard::~InstanceGuard() {
+    if (listening_socket_ >= 0) {
+        ::close(listening_socket_);
+        ::unlink(socket_path_.c_str());  // while still holding the lock, so no successor's socket
+    }
+    if (lock_descriptor_ >= 0) ::close(lock_descriptor_);
+}
+
+Expected<std::variant<InstanceGuard, AnotherInstanceRuns>> claim_single_instance(
+    const std::string& folder) {
+    const auto lock_file = lock_path(folder);
+    Descriptor lock(::open(lock_file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (lock.get() < 0) return Error{describe_errno("opening " + lock_file)};
+    int locked;
+    do {
+        locked = ::flock(lock.get(), LOCK_EX | LOCK_NB);
+    } while (locked != 0 && errno == EINTR);
+    if (locked != 0) {
+        if (errno == EWOULDBLOCK)
+            return std::variant<InstanceGuard, AnotherInstanceRuns>(AnotherInstanceRuns{});
+        return Error{describe_errno("locking " + lock_file)};
+    }
+
+    const auto path = socket_path(folder);
+    const auto address = socket_address(path);
+    if (!address) return Error{"the path " + path + " is too long for a socket"};
+    Descriptor listening(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    if (listening.get() < 0) return Error{describe_errno("creating the instance socket")};
+    // Holding the lock, any socket file here was left by an instance that no longer runs.
+    ::unlink(path.c_str());
+    if (::bind(listening.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof(*address)) !=
+        0) {
+        return Error{describe_errno("binding " + path)};
+    }
+    if (::chmod(path.c_str(), 0600) != 0 || ::listen(listening.get(), SOMAXCONN) != 0) {
+        const auto error = describe_errno("preparing " + path);
+        ::unlink(path.c_str());
+        return Error{error};
+    }
+    return std::variant<InstanceGuard, AnotherInstanceRuns>(
+        std::in_place_type<InstanceGuard>, lock.release(), listening.release(), path);
+}
+
+Handoff handoff_of_this_launch(int argc, char** argv) {
+    Handoff handoff;
+    std::error_code error;
+    auto directory = std::filesystem::current_path(error);
+    if (!error) handoff.working_directory = directory.string();
+    handoff.arguments.assign(argv, argv + argc);
+    return handoff;
+}
+
+Status hand_over(const std::string& folder, const Handoff& handoff, const HandOverTiming& timing) {
+    const auto frame = encode_handoff_frame(handoff);
+    if (!frame) return frame.error();
+    const auto address = socket_address(socket_path(folder));
+    if (!address) return Error{"the instance socket path is too long"};
+
+    std::optional<int> found;
+    for (int look = 0; look < timing.looks && !found; ++look) {
+        found = connect_to_instance(*address);
+        if (!found) std::this_thread::sleep_for(timing.between_looks);
+    }
+    if (!found) return Error{"no running instance found"};
+    Descriptor socket(*found);
+    // The folder is private, but our command line goes to no one but ourselves regardless.
+    if (!peer_is_this_user(socket.get()))
+        return Error{"the instance socket belongs to another user"};
+
+    const auto deadline = Clock::now() + timing.answer_wait;
+    if (auto sent = send_all(socket.get(), *frame, deadline); !sent) return sent;
+    for (;;) {
+        if (!wait_for(socket.get(), POLLIN, deadline))
+            return Error{"no answer from the running instance"};
+        char answer = 0;
+        const auto received = ::recv(socket.get(), &answer, 1, 0);
+        if (received == 1) return {};
+        if (received == 0) return Error{"the running instance closed the connection"};
+        if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {
+            return Error{describe_errno("reading the answer")};
+        }
+    }
+}
+
+HandoffConnection::HandoffConnection(int socket) : socket_(socket) {}
+
+HandoffConnection::HandoffConnection(HandoffConnection&& other) noexcept
+    : socket_(std::exchange(other.socket_, -1)), reader_(std::move(other.reader_)) {}
+
+HandoffConnection::~HandoffConnection() {
+    if (socket_ >= 0) ::close(socket_);
+}
+
+HandoffConnection::Progress HandoffConnection::read_available() {
+    char buffer[16384];
+    while (reader_.state() == HandoffFrameReader::State::incomplete) {
+        const auto received = ::recv(socket_, buffer, sizeof(buffer), MSG_DONTWAIT);
+        if (received > 0) {
+            reader_.feed(std::string_view(buffer, static_cast<std::size_t>(received)));
+        } else if (received < 0 && errno == EINTR) {
+            continue;
+        } else if (received < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            return Progress::waiting;
+        } else {
+            return Progress::dropped;
+        }
+    }
+    return reader_.state() == HandoffFrameReader::State::complete ? Progress::received
+                                                                  : Progress::dropped;
+}
+
+std::optional<Handoff> HandoffConnection::handoff() const {
+    if (reader_.state() != HandoffFrameReader::State::complete) return std::nullopt;
+    return decode_handoff_data(reader_.format(), reader_.data());
+}
+
+void HandoffConnection::answer() {
+    const char answer = 1;
+    (void)::send(socket_, &answer, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+}
+
+std::vector<HandoffConnection> accept_handoff_connections(int listening_socket) {
+    std::vector<HandoffConnection> accepted;
+    for (;;) {
+        const int socket =
+            ::accept4(listening_socket, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (socket < 0) {
+            if (errno == EINTR || errno == ECONNABORTED) continue;
+            return accepted;
+        }
+        HandoffConnection connection(socket);
+        if (peer_is_this_user(socket)) accepted.push_back(std::move(connection));
+    }
+}
+
+}  // namespace ostrelka::links

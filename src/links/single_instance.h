@@ -1,0 +1,88 @@
+// One running instance per user: an advisory lock decides which launch is the first, and a Unix
+// socket beside it carries later launches' command lines to that instance. Plain POSIX, so it can
+// run before anything else of the program exists.
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "app/expected.h"
+#include "links/handoff_frame.h"
+
+namespace ostrelka::links {
+
+// $XDG_RUNTIME_DIR when it is a folder private to this user, otherwise "ostrelka-<uid>" in $TMPDIR
+// (or /tmp), created private if missing and refused if anyone else could reach into it.
+Expected<std::string> instance_folder();
+
+// The first instance's hold on the lock and its listening socket, kept until destruction.
+class InstanceGuard {
+  public:
+    InstanceGuard(int lock_descriptor, int listening_socket, std::string socket_path);
+    InstanceGuard(InstanceGuard&& other) noexcept;
+    InstanceGuard& operator=(InstanceGuard&&) = delete;
+    ~InstanceGuard();
+
+    // Non-blocking; only peers of this user get past accept_handoff_connections.
+    int listening_socket() const { return listening_socket_; }
+
+  private:
+    int lock_descriptor_;
+    int listening_socket_;
+    std::string socket_path_;
+};
+
+struct AnotherInstanceRuns {};
+
+// Takes the lock in `folder`; the winner replaces whatever socket a crashed instance left behind.
+Expected<std::variant<InstanceGuard, AnotherInstanceRuns>> claim_single_instance(
+    const std::string& folder);
+
+struct HandOverTiming {
+    int looks = 40;
+    std::chrono::milliseconds between_looks{25};
+    std::chrono::milliseconds answer_wait{10'000};
+};
+
+// This process's working directory (empty when it cannot be read) and command line.
+Handoff handoff_of_this_launch(int argc, char** argv);
+
+// Finds the running instance, sends it the frame and waits for its one-byte answer. Fails when no
+// instance answered in time; the caller ends the launch the same way either way.
+Status hand_over(const std::string& folder, const Handoff& handoff,
+                 const HandOverTiming& timing = {});
+
+// One later launch's connection in the running instance.
+class HandoffConnection {
+  public:
+    enum class Progress { waiting, received, dropped };
+
+    explicit HandoffConnection(int socket);
+    HandoffConnection(HandoffConnection&& other) noexcept;
+    HandoffConnection& operator=(HandoffConnection&&) = delete;
+    ~HandoffConnection();
+
+    int socket() const { return socket_; }
+
+    // Reads what has arrived without blocking. `dropped`: the peer left early or sent a frame
+    // beyond the size bound; the connection is of no further use.
+    Progress read_available();
+
+    // After `received`: what was handed over, or nothing for a format we do not know.
+    std::optional<Handoff> handoff() const;
+
+    // Tells the later launch that its command line has been dealt with.
+    void answer();
+
+  private:
+    int socket_;
+    HandoffFrameReader reader_;
+};
+
+// Accepts every pending connection; connections from other users are closed unread.
+std::vector<HandoffConnection> accept_handoff_connections(int listening_socket);
+
+}  // namespace ostrelka::links
