@@ -1,32 +1,67 @@
 #include "bridge/commands.h"
 
 #include <string_view>
+#include <utility>
 
+#include "bridge/arguments.h"
 #include "bridge/rejection_texts.h"
+#include "bridge/text_cut.h"
+#include "url/url.h"
+#include "web/panel_address.h"
+#include "web/window_factory.h"
 
 namespace ostrelka::bridge {
 namespace {
 
-void reject_not_available(std::string_view command, const BridgeReply& reply) {
-    reply(Rejection{not_available_text(command)});
+constexpr std::size_t kTitleLimit = 120;  // code points
+constexpr std::size_t kTextLimit = 300;   // code points
+
+void reject(const BridgeReply& reply, std::string reason) {
+    reply(Rejection{std::move(reason)});
 }
 
 }  // namespace
 
-void bildir(const CommandCall&, BridgeReply reply) {
-    reject_not_available("bildir", reply);
+void bildir(const CommandCall& call, BridgeReply reply) {
+    auto title = string_argument(call.args, "baslik");
+    if (!title) return reject(reply, title.error().message);
+    auto text = string_argument(call.args, "metin");
+    if (!text) return reject(reply, text.error().message);
+    call.shell->notify(first_code_points(*title, kTitleLimit),
+                       first_code_points(*text, kTextLimit));
+    reply(nullptr);
 }
 
-void rozet(const CommandCall&, BridgeReply reply) {
-    reject_not_available("rozet", reply);
+void rozet(const CommandCall& call, BridgeReply reply) {
+    auto count = count_argument(call.args, "sayi");
+    if (!count) return reject(reply, count.error().message);
+    auto window =
+        call.caller.is_window_webview ? call.shell->find_window(call.caller.window_label) : nullptr;
+    if (!window) return reject(reply, not_a_window_text());
+    (void)window->set_badge(*count > 0);  // a badge that cannot be shown is not reported
+    reply(nullptr);
 }
 
-void pencere(const CommandCall&, BridgeReply reply) {
-    reject_not_available("pencere", reply);
+void pencere(const CommandCall& call, BridgeReply reply) {
+    auto text = string_argument(call.args, "url");
+    if (!text) return reject(reply, text.error().message);
+    call.shell->run_async([shell = call.shell, text = std::move(*text), reply = std::move(reply)] {
+        auto address = url::Url::parse(text);
+        if (!address) return reject(reply, "Geçersiz adres");
+        if (!web::is_panel_address(*address)) {
+            return reject(reply, "Yalnızca panel sayfaları açılabilir");
+        }
+        auto window = web::open_panel_window(shell, *address);
+        if (!window) return reject(reply, window.error().message);
+        reply(nullptr);
+    });
 }
 
-void tarayici(const CommandCall&, BridgeReply reply) {
-    reject_not_available("tarayici", reply);
+void tarayici(const CommandCall& call, BridgeReply reply) {
+    auto text = string_argument(call.args, "url");
+    if (!text) return reject(reply, text.error().message);
+    web::open_externally(call.shell, *text);
+    reply(nullptr);
 }
 
 void hedef(const CommandCall& call, BridgeReply reply) {
@@ -34,17 +69,18 @@ void hedef(const CommandCall& call, BridgeReply reply) {
     reply(target ? nlohmann::json(std::move(*target)) : nlohmann::json(nullptr));
 }
 
-void bosta(const CommandCall&, BridgeReply reply) {
-    reject_not_available("bosta", reply);
+void bosta(const CommandCall& call, BridgeReply reply) {
+    const auto idle = call.shell->idle_milliseconds();
+    reply(idle ? *idle / 1000 : 0U);
 }
 
 void magaza(const CommandCall&, BridgeReply reply) {
-    reply(nlohmann::json(false));
+    reply(false);
 }
 
 // The update flow is wired in here.
 void guncelle(const CommandCall&, BridgeReply reply) {
-    reject_not_available("guncelle", reply);
+    reject(reply, not_available_text("guncelle"));
 }
 
 }  // namespace ostrelka::bridge

@@ -1,0 +1,190 @@
+#include <gtest/gtest.h>
+
+#include "bridge/idle_ticks.h"
+#include "bridge_call.h"
+
+namespace ostrelka::testing {
+namespace {
+
+using nlohmann::json;
+
+struct ArgumentCase {
+    const char* command;
+    json args;
+    const char* named;
+};
+
+TEST(Commands, WrongArgumentShapesAreRejectedNamingTheArgumentAndDoNothing) {
+    const std::vector<ArgumentCase> cases = {
+        {"bildir", json::object(), "baslik"},
+        {"bildir", {{"baslik", "Başlık"}}, "metin"},
+        {"bildir", {{"baslik", nullptr}, {"metin", "x"}}, "baslik"},
+        {"bildir", {{"baslik", "x"}, {"metin", 3}}, "metin"},
+        {"bildir", {{"baslik", json::array({"x"})}, {"metin", "x"}}, "baslik"},
+        {"bildir", json::array({"x", "y"}), "baslik"},
+        {"bildir", json(nullptr), "baslik"},
+        {"bildir", {{"BASLIK", "x"}, {"metin", "x"}}, "baslik"},
+        {"rozet", json::object(), "sayi"},
+        {"rozet", {{"sayi", "5"}}, "sayi"},
+        {"rozet", {{"sayi", -1}}, "sayi"},
+        {"rozet", {{"sayi", 1.5}}, "sayi"},
+        {"rozet", {{"sayi", 4294967296ULL}}, "sayi"},
+        {"rozet", {{"sayi", 1e300}}, "sayi"},
+        {"rozet", {{"sayi", true}}, "sayi"},
+        {"rozet", {{"sayi", nullptr}}, "sayi"},
+        {"pencere", {{"url", json::object({{"href", "https://panel.localhost/"}})}}, "url"},
+        {"pencere", json("https://panel.localhost/"), "url"},
+        {"tarayici", {{"url", false}}, "url"},
+        {"tarayici", json::object(), "url"},
+    };
+    for (const auto& c : cases) {
+        auto shell = std::make_shared<FakeShell>();
+        auto window = shell->add_window("main", "https://panel.localhost/panel");
+        auto answer = call_bridge(shell, panel_caller(), c.command, c.args);
+        shell->run_pending_tasks();
+        EXPECT_EQ(answer->rejection(), std::string("Eksik ya da geçersiz argüman: ") + c.named)
+            << c.command << " " << c.args.dump();
+        EXPECT_TRUE(shell->notifications.empty());
+        EXPECT_TRUE(window->calls.empty());
+        EXPECT_TRUE(shell->specs.empty());
+        EXPECT_TRUE(shell->opened.empty());
+    }
+}
+
+TEST(Bildir, CutsByCodePointsAndAnswersNull) {
+    const std::string two_byte_letter = "ş";
+    std::string letters;
+    for (int i = 0; i < 150; ++i) letters += two_byte_letter;
+    std::string long_text;
+    for (int i = 0; i < 400; ++i) long_text += "\xF0\x9F\x94\x94";  // a four-byte bell
+
+    auto shell = std::make_shared<FakeShell>();
+    EXPECT_TRUE(call_bridge(shell, panel_caller(), "bildir",
+                            {{"baslik", std::string(200, 'a')}, {"metin", letters}})
+                    ->resolved_with(nullptr));
+    EXPECT_TRUE(call_bridge(shell, start_page_caller("p-4"), "bildir",
+                            {{"baslik", letters}, {"metin", long_text}, {"fazla", 1}})
+                    ->resolved_with(nullptr));
+    EXPECT_TRUE(
+        call_bridge(shell, panel_caller(), "bildir", {{"baslik", "Yeni görev"}, {"metin", ""}})
+            ->resolved_with(nullptr));
+
+    ASSERT_EQ(shell->notifications.size(), 3U);
+    EXPECT_EQ(shell->notifications[0].first, std::string(120, 'a'));
+    EXPECT_EQ(shell->notifications[0].second, letters);
+    EXPECT_EQ(shell->notifications[1].first, letters.substr(0, 240));
+    EXPECT_EQ(shell->notifications[1].second, long_text.substr(0, 1200));
+    EXPECT_EQ(shell->notifications[2], std::make_pair(std::string("Yeni görev"), std::string()));
+}
+
+TEST(Rozet, ChangesOnlyTheCallingWindowsBadge) {
+    auto shell = std::make_shared<FakeShell>();
+    auto main_window = shell->add_window("main", "https://panel.localhost/panel");
+    auto other = shell->add_window("p-1", "https://panel.localhost/takvim");
+
+    for (const auto& [count, shown] : std::vector<std::pair<json, bool>>{
+             {5, true}, {12, true}, {0, false}, {4294967295U, true}, {3.0, true}, {0.0, false}}) {
+        EXPECT_TRUE(
+            call_bridge(shell, panel_caller(), "rozet", {{"sayi", count}})->resolved_with(nullptr));
+        EXPECT_EQ(main_window->badge, shown) << count.dump();
+    }
+    EXPECT_TRUE(other->calls.empty());
+}
+
+TEST(Rozet, CallerThatIsNotAWindowsWebViewIsRejected) {
+    auto shell = std::make_shared<FakeShell>();
+    auto window = shell->add_window("main", "https://panel.localhost/panel");
+    auto caller = panel_caller();
+    caller.is_window_webview = false;
+    EXPECT_EQ(call_bridge(shell, caller, "rozet", {{"sayi", 5}})->rejection(),
+              "Bu komut yalnızca bir pencerenin kendi sayfasından çağrılabilir.");
+    EXPECT_EQ(call_bridge(shell, panel_caller("p-9"), "rozet", {{"sayi", 5}})->rejection(),
+              "Bu komut yalnızca bir pencerenin kendi sayfasından çağrılabilir.");
+    EXPECT_TRUE(window->calls.empty());
+}
+
+TEST(Rozet, BadgeFailureIsNotReported) {
+    auto shell = std::make_shared<FakeShell>();
+    shell->add_window("main", "https://panel.localhost/panel")->fail_all = true;
+    EXPECT_TRUE(call_bridge(shell, panel_caller(), "rozet", {{"sayi", 1}})->resolved_with(nullptr));
+}
+
+TEST(Pencere, RunsOffTheEventLoopAndOpensOnlyPanelAddresses) {
+    auto shell = std::make_shared<FakeShell>();
+    const std::vector<std::pair<std::string, std::string>> rejected = {
+        {"/takvim", "Geçersiz adres"},
+        {"", "Geçersiz adres"},
+        {"https://", "Geçersiz adres"},
+        {"https://example.com/takvim", "Yalnızca panel sayfaları açılabilir"},
+        {"http://panel.localhost/takvim", "Yalnızca panel sayfaları açılabilir"},
+        {"javascript:alert(1)", "Yalnızca panel sayfaları açılabilir"},
+    };
+    for (const auto& [address, reason] : rejected) {
+        auto answer = call_bridge(shell, panel_caller(), "pencere", {{"url", address}});
+        shell->run_pending_tasks();
+        EXPECT_EQ(answer->rejection(), reason) << address;
+    }
+    EXPECT_TRUE(shell->specs.empty());
+
+    auto answer =
+        call_bridge(shell, panel_caller(), "pencere", {{"url", "https://panel.localhost/takvim"}});
+    EXPECT_EQ(answer->replies, 0);  // queued on the asynchronous runtime
+    shell->run_pending_tasks();
+    EXPECT_TRUE(answer->resolved_with(nullptr));
+    ASSERT_EQ(shell->specs.size(), 1U);
+    EXPECT_EQ(shell->specs[0].label, "p-1");
+    EXPECT_EQ(std::get<url::Url>(shell->specs[0].content).href(), "https://panel.localhost/takvim");
+}
+
+TEST(Pencere, WindowCreationFailureRejectsWithTheShellsTextAndUsesUpTheNumber) {
+    auto shell = std::make_shared<FakeShell>();
+    shell->fail_window_creation = true;
+    auto failed =
+        call_bridge(shell, panel_caller(), "pencere", {{"url", "https://panel.localhost/a"}});
+    shell->run_pending_tasks();
+    EXPECT_EQ(failed->rejection(), "window creation failed");
+
+    shell->fail_window_creation = false;
+    auto opened =
+        call_bridge(shell, panel_caller(), "pencere", {{"url", "https://panel.localhost/b"}});
+    shell->run_pending_tasks();
+    EXPECT_TRUE(opened->resolved_with(nullptr));
+    ASSERT_EQ(shell->specs.size(), 1U);
+    EXPECT_EQ(shell->specs[0].label, "p-2");
+}
+
+TEST(Tarayici, AnswersNullWhetherOrNotAnythingOpens) {
+    auto shell = std::make_shared<FakeShell>();
+    for (const char* address : {"javascript:alert(1)", "file:///etc/passwd", "kayit yok",
+                                "mailto:destek@dorvane.example"}) {
+        EXPECT_TRUE(call_bridge(shell, panel_caller(), "tarayici", {{"url", address}})
+                        ->resolved_with(nullptr))
+            << address;
+    }
+    EXPECT_EQ(shell->opened, std::vector<std::string>{"mailto:destek@dorvane.example"});
+}
+
+TEST(Bosta, WholeSecondsOfIdleTimeAndZeroWhenUnknown) {
+    auto shell = std::make_shared<FakeShell>();
+    EXPECT_TRUE(call_bridge(shell, panel_caller(), "bosta")->resolved_with(0));
+    shell->idle_ms = 999;
+    EXPECT_TRUE(call_bridge(shell, panel_caller(), "bosta")->resolved_with(0));
+    shell->idle_ms = 90'500;
+    EXPECT_TRUE(call_bridge(shell, start_page_caller(), "bosta", json(nullptr))->resolved_with(90));
+}
+
+TEST(IdleTicks, SubtractsAcrossTheCountersWrapAround) {
+    EXPECT_EQ(bridge::idle_seconds_from_ticks(95'000, 5'000), 90U);
+    EXPECT_EQ(bridge::idle_seconds_from_ticks(5'000, 5'000), 0U);
+    EXPECT_EQ(bridge::idle_seconds_from_ticks(89'000, 0xFFFF'FFFFU - 999), 90U);
+    EXPECT_EQ(bridge::idle_seconds_from_ticks(0, 0xFFFF'FFFFU), 0U);
+}
+
+TEST(Guncelle, RejectsUntilTheUpdateFlowIsWired) {
+    auto shell = std::make_shared<FakeShell>();
+    EXPECT_EQ(call_bridge(shell, panel_caller(), "guncelle")->rejection(),
+              "Bu komut henüz kullanılamıyor: guncelle");
+}
+
+}  // namespace
+}  // namespace ostrelka::testing

@@ -1,0 +1,31 @@
+#include "bridge/toast_document.h"
+
+#include <gtest/gtest.h>
+
+namespace ostrelka::bridge {
+namespace {
+
+TEST(ToastDocument, HoldsTitleAndTextAsElementContentSilently) {
+    EXPECT_EQ(build_toast_document("Yeni görev", "Afiş tasarımı", 10),
+              "<toast duration=\"short\"><visual><binding template=\"ToastGeneric\">"
+              "<text id=\"1\">Yeni görev</text><text id=\"2\"/><text id=\"3\">Afiş tasarımı</text>"
+              "</binding></visual><audio silent=\"true\"/></toast>");
+    EXPECT_EQ(build_toast_document("Başlık", "", 6),
+              "<toast duration=\"short\"><visual><binding template=\"ToastText04\">"
+              "<text id=\"1\">Başlık</text><text id=\"2\"/><text id=\"3\"/>"
+              "</binding></visual><audio silent=\"true\"/></toast>");
+}
+
+TEST(ToastDocument, MarkupInTheTitleStaysText) {
+    const auto document =
+        build_toast_document("</text><audio src=\"x\"/> & 'q' <![CDATA[", "a\x01<b>", 10);
+    EXPECT_NE(document.find("<text id=\"1\">&lt;/text&gt;&lt;audio src=&quot;x&quot;/&gt; &amp; "
+                            "&apos;q&apos; &lt;![CDATA[</text>"),
+              std::string::npos)
+        << document;
+    EXPECT_NE(document.find("<text id=\"3\">a&lt;b&gt;</text>"), std::string::npos) << document;
+    EXPECT_EQ(document.find("<audio src"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace ostrelka::bridge
