@@ -1,0 +1,128 @@
+#include "placement/placement_storage.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "placement/placement_codec.h"
+
+namespace ostrelka::placement {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(PlacementFilePath, FollowsTheConfigFolderRules) {
+    const struct {
+        const char* config_home;
+        const char* home;
+        const char* expected;  // nullptr: no folder can be determined
+    } cases[] = {
+        {"/x/cfg", "/home/u", "/x/cfg/com.dorvane.ostrelka/.window-state.json"},
+        {nullptr, "/home/u", "/home/u/.config/com.dorvane.ostrelka/.window-state.json"},
+        {"", "/home/u", "/home/u/.config/com.dorvane.ostrelka/.window-state.json"},
+        {"relative/cfg", "/home/u", "/home/u/.config/com.dorvane.ostrelka/.window-state.json"},
+        {nullptr, nullptr, nullptr},
+        {"", "relative", nullptr},
+    };
+    for (const auto& c : cases) {
+        auto path = placement_file_path(c.config_home, c.home);
+        if (c.expected == nullptr) {
+            EXPECT_FALSE(path) << *path;
+        } else {
+            ASSERT_TRUE(path) << c.expected;
+            EXPECT_EQ(*path, c.expected);
+        }
+    }
+}
+
+class PlacementStorage : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "placement-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        root_ = pattern;
+        file_ = root_ / "cfg" / "com.dorvane.ostrelka" / ".window-state.json";
+    }
+    void TearDown() override { fs::remove_all(root_); }
+
+    void write(const fs::path& path, const std::string& text) {
+        fs::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << text;
+    }
+    std::string read(const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    std::vector<std::string> folder_entries() {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(file_.parent_path())) {
+            names.push_back(entry.path().filename().string());
+        }
+        return names;
+    }
+
+    fs::path root_;
+    fs::path file_;
+    const PlacementRecords records_{
+        {"main", {1200, 800, 100, 80, 280, 110, false, true, true, false}}};
+};
+
+TEST_F(PlacementStorage, SavesIntoMissingFoldersAndLoadsItBack) {
+    ASSERT_TRUE(save_placement_file(file_, records_).ok());
+    EXPECT_EQ(read(file_), format_placement_records(records_));
+    EXPECT_EQ(load_placement_file(file_), records_);
+    EXPECT_EQ(folder_entries(), std::vector<std::string>{".window-state.json"});
+}
+
+TEST_F(PlacementStorage, LoadsNothingFromHostileFilesAndTheNextSaveReplacesThem) {
+    // 100 MB of nesting under an unknown key: the reader has to walk all of it.
+    const std::string nested = "{\"main\": {\"deep\": " + std::string(100 << 20, '[');
+    const std::function<void()> hostile[] = {
+        [] {},  // missing
+        [&] { write(file_, "\xEF\xBB\xBF{}"); },
+        [&] { write(file_, format_placement_records(records_) + "\n}"); },
+        [&] { write(file_, nested); },
+        [&] { fs::create_directories(file_); },
+        [&] {
+            fs::create_directories(file_.parent_path());
+            ASSERT_EQ(::mkfifo(file_.c_str(), 0600), 0);
+        },
+    };
+    for (std::size_t i = 0; i < std::size(hostile); ++i) {
+        SCOPED_TRACE(i);
+        fs::remove_all(root_ / "cfg");
+        hostile[i]();
+        EXPECT_TRUE(load_placement_file(file_).empty());
+        ASSERT_TRUE(save_placement_file(file_, records_).ok());
+        EXPECT_EQ(load_placement_file(file_), records_);
+    }
+}
+
+TEST_F(PlacementStorage, AFailedSaveLeavesThePreviousFileWhole) {
+    write(file_, "previous");
+    // A folder with content where the temporary file would go makes the write fail.
+    const auto temporary = file_.string() + ".tmp." + std::to_string(::getpid());
+    write(fs::path(temporary) / "keep", "x");
+    EXPECT_FALSE(save_placement_file(file_, records_).ok());
+    EXPECT_EQ(read(file_), "previous");
+
+    // A folder with content where the file belongs is not ours to remove.
+    fs::remove_all(root_ / "cfg");
+    write(file_ / "keep", "x");
+    EXPECT_FALSE(save_placement_file(file_, records_).ok());
+    EXPECT_EQ(read(file_ / "keep"), "x");
+    EXPECT_EQ(folder_entries(), std::vector<std::string>{".window-state.json"});
+
+    // A regular file where a folder must be created.
+    fs::remove_all(root_ / "cfg");
+    write(root_ / "cfg", "not a folder");
+    EXPECT_FALSE(save_placement_file(file_, records_).ok());
+}
+
+}  // namespace
+}  // namespace ostrelka::placement
