@@ -1,0 +1,93 @@
+#include "url/domain_to_ascii.h"
+
+#include <unicode/uidna.h>
+
+#include <climits>
+#include <cstdint>
+#include <utility>
+
+#include "url/ascii.h"
+
+namespace ostrelka::url {
+namespace {
+
+// Lenient processing: hyphen placement and DNS length limits are not the URL's business.
+constexpr std::uint32_t kIgnoredErrors =
+    UIDNA_ERROR_EMPTY_LABEL | UIDNA_ERROR_LABEL_TOO_LONG | UIDNA_ERROR_DOMAIN_NAME_TOO_LONG |
+    UIDNA_ERROR_LEADING_HYPHEN | UIDNA_ERROR_TRAILING_HYPHEN | UIDNA_ERROR_HYPHEN_3_4;
+
+// Opened once and never closed: the instance is immutable and safe to share between threads,
+// and keeping it alive spares threads still parsing at exit.
+const UIDNA* uts46() {
+    static const UIDNA* const instance = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        const UIDNA* opened = uidna_openUTS46(
+            UIDNA_CHECK_BIDI | UIDNA_CHECK_CONTEXTJ | UIDNA_NONTRANSITIONAL_TO_ASCII, &status);
+        return U_SUCCESS(status) ? opened : nullptr;
+    }();
+    return instance;
+}
+
+bool is_forbidden_domain_code_point(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte <= 0x20 || byte == 0x7F) return true;
+    return std::string_view("#%/:<>?@[\\]^|").find(c) != std::string_view::npos;
+}
+
+// For ASCII input without Punycode labels, UTS #46 processing amounts to lower-casing; this
+// skips ICU for nearly every host seen in practice.
+bool needs_idna_processing(std::string_view domain) {
+    bool at_label_start = true;
+    for (std::size_t i = 0; i < domain.size(); ++i) {
+        if (static_cast<unsigned char>(domain[i]) >= 0x80) return true;
+        if (at_label_start && equals_ascii_case_insensitive(domain.substr(i, 4), "xn--")) {
+            return true;
+        }
+        at_label_start = domain[i] == '.';
+    }
+    return false;
+}
+
+Expected<std::string> process_with_icu(std::string_view domain) {
+    const UIDNA* idna = uts46();
+    if (idna == nullptr) return Error{"international domain names are unavailable"};
+    if (domain.size() > INT32_MAX / 4) return Error{"domain too long"};
+    std::string output(domain.size() * 4 + 64, '\0');
+    for (;;) {
+        UErrorCode status = U_ZERO_ERROR;
+        UIDNAInfo info = UIDNA_INFO_INITIALIZER;
+        const int32_t length = uidna_nameToASCII_UTF8(
+            idna, domain.data(), static_cast<int32_t>(domain.size()), output.data(),
+            static_cast<int32_t>(output.size()), &info, &status);
+        if (status == U_BUFFER_OVERFLOW_ERROR) {
+            output.assign(static_cast<std::size_t>(length), '\0');
+            continue;
+        }
+        if (U_FAILURE(status) || (info.errors & ~kIgnoredErrors) != 0) {
+            return Error{"invalid international domain name"};
+        }
+        output.resize(static_cast<std::size_t>(length));
+        return output;
+    }
+}
+
+}  // namespace
+
+Expected<std::string> domain_to_ascii(std::string_view domain) {
+    std::string result;
+    if (needs_idna_processing(domain)) {
+        auto processed = process_with_icu(domain);
+        if (!processed) return processed;
+        result = std::move(processed.value());
+    } else {
+        result.reserve(domain.size());
+        for (char c : domain) result += to_ascii_lower(c);
+    }
+    if (result.empty()) return Error{"empty host"};
+    for (char c : result) {
+        if (is_forbidden_domain_code_point(c)) return Error{"forbidden code point in host"};
+    }
+    return result;
+}
+
+}  // namespace ostrelka::url

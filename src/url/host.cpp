@@ -1,0 +1,48 @@
+#include "url/host.h"
+
+#include "url/domain_to_ascii.h"
+#include "url/ipv4.h"
+#include "url/ipv6.h"
+#include "url/percent_encoding.h"
+#include "url/utf8.h"
+
+namespace ostrelka::url {
+namespace {
+
+bool is_forbidden_host_code_point(char c) {
+    return std::string_view("\0\t\n\r #/:<>?@[\\]^|", 17).find(c) != std::string_view::npos;
+}
+
+Expected<std::string> parse_opaque_host(std::string_view input) {
+    for (char c : input) {
+        if (is_forbidden_host_code_point(c)) return Error{"forbidden code point in host"};
+    }
+    std::string output;
+    append_percent_encoded(output, input, EncodeSet::kC0Control);
+    return output;
+}
+
+}  // namespace
+
+Expected<std::string> parse_host(std::string_view input, bool is_opaque) {
+    if (!input.empty() && input.front() == '[') {
+        if (input.back() != ']' || input.size() < 2) return Error{"unclosed IPv6 address"};
+        auto address = parse_ipv6(input.substr(1, input.size() - 2));
+        if (!address) return address.error();
+        return "[" + serialize_ipv6(*address) + "]";
+    }
+    if (is_opaque) return parse_opaque_host(input);
+
+    std::string domain;
+    append_well_formed_utf8(domain, percent_decode(input));
+    auto ascii_domain = domain_to_ascii(domain);
+    if (!ascii_domain) return ascii_domain;
+    if (ends_in_a_number(*ascii_domain)) {
+        auto address = parse_ipv4(*ascii_domain);
+        if (!address) return address.error();
+        return serialize_ipv4(*address);
+    }
+    return ascii_domain;
+}
+
+}  // namespace ostrelka::url

@@ -1,0 +1,92 @@
+// Behaviour the rest of the program relies on that the conformance data does not reach.
+#include <gtest/gtest.h>
+
+#include "url/url.h"
+
+namespace ostrelka::url {
+namespace {
+
+TEST(UrlParse, FailureCarriesADescription) {
+    for (const char* input : {"", "no scheme", "https://", "http://a:99999/", "http://[::1/",
+                              "https://exa mple.com/", "http://1.2.3.4.5/"}) {
+        auto parsed = Url::parse(input);
+        ASSERT_FALSE(parsed.ok()) << input;
+        EXPECT_FALSE(parsed.error().message.empty()) << input;
+    }
+}
+
+TEST(UrlParse, RawAccessors) {
+    struct Case {
+        const char* input;
+        const char* scheme;
+        bool has_host;
+        std::optional<std::uint16_t> port;
+        bool opaque_path;
+    };
+    const Case cases[] = {
+        {"HTTPS://Panel.Localhost/panel", "https", true, std::nullopt, false},
+        {"https://panel.localhost:443/", "https", true, std::nullopt, false},
+        {"https://panel.localhost:8443/", "https", true, 8443, false},
+        {"http://h:0/", "http", true, 0, false},
+        {"file:///etc/hosts", "file", true, std::nullopt, false},
+        {"mailto:someone@example.com", "mailto", false, std::nullopt, true},
+        {"tel:+905551112233", "tel", false, std::nullopt, true},
+        {"ostrelka://gorevler", "ostrelka", true, std::nullopt, false},
+        {"ostrelka:/gorevler", "ostrelka", false, std::nullopt, false},
+    };
+    for (const auto& c : cases) {
+        auto parsed = Url::parse(c.input);
+        ASSERT_TRUE(parsed.ok()) << c.input;
+        EXPECT_EQ(parsed->scheme(), c.scheme) << c.input;
+        EXPECT_EQ(parsed->has_host(), c.has_host) << c.input;
+        EXPECT_EQ(parsed->port_number(), c.port) << c.input;
+        EXPECT_EQ(parsed->has_opaque_path(), c.opaque_path) << c.input;
+    }
+}
+
+// Input arrives as bytes; the conformance data can only hold well-formed text.
+TEST(UrlParse, IllFormedUtf8BecomesReplacementCharacters) {
+    const struct {
+        std::string input;
+        const char* href;
+    } cases[] = {
+        {"https://h/\xFF", "https://h/%EF%BF%BD"},
+        {"https://h/?\xC3", "https://h/?%EF%BF%BD"},
+        {"https://h/#\xE2\x82", "https://h/#%EF%BF%BD"},
+        {"https://h/\xED\xA0\x80", "https://h/%EF%BF%BD%EF%BF%BD%EF%BF%BD"},
+        {"https://h/\xF0\x9F\x98\x80", "https://h/%F0%9F%98%80"},
+        {"sc://\xC0/", "sc://%EF%BF%BD/"},
+        {std::string("https://h/a\0b", 13), "https://h/a%00b"},
+    };
+    for (const auto& c : cases) {
+        auto parsed = Url::parse(c.input);
+        ASSERT_TRUE(parsed.ok()) << c.href;
+        EXPECT_EQ(parsed->href(), c.href);
+    }
+    EXPECT_FALSE(Url::parse("https://\xFF/").ok());
+    EXPECT_FALSE(Url::parse("https://h%FF/").ok());
+}
+
+TEST(UrlParse, ParsedUrlServesAsBaseIncludingItsComponents) {
+    auto base = Url::parse("https://user:pw@panel.localhost:8443/a/b/c?q=1#f");
+    ASSERT_TRUE(base.ok());
+    const struct {
+        const char* input;
+        const char* href;
+    } cases[] = {
+        {"", "https://user:pw@panel.localhost:8443/a/b/c?q=1"},
+        {"#g", "https://user:pw@panel.localhost:8443/a/b/c?q=1#g"},
+        {"?r", "https://user:pw@panel.localhost:8443/a/b/c?r"},
+        {"../d", "https://user:pw@panel.localhost:8443/a/d"},
+        {"/x", "https://user:pw@panel.localhost:8443/x"},
+        {"//other/", "https://other/"},
+    };
+    for (const auto& c : cases) {
+        auto parsed = Url::parse(c.input, &base.value());
+        ASSERT_TRUE(parsed.ok()) << c.input;
+        EXPECT_EQ(parsed->href(), c.href);
+    }
+}
+
+}  // namespace
+}  // namespace ostrelka::url
