@@ -4,7 +4,8 @@ HTTPS with a throwaway certificate authority, and records what the pages report 
 
     tools/dev-panel/dev_panel.py --state DIR [--port 443]
 
-When it listens it writes DIR/ready.json with its ports and the CA's path.
+When it listens it writes DIR/ready.json with its ports, the CA's path and the control socket
+(DIR/control.sock, the test API over plain HTTP on a Unix socket).
 """
 
 import argparse
@@ -48,21 +49,26 @@ def main():
     tls.load_cert_chain(paths["certificate"], paths["key"])
 
     shared = (hosts, control.Control(), updates.PackageStore(arguments.state))
+    control_socket = arguments.state / "control.sock"
+    control_socket.unlink(missing_ok=True)
     try:
         listeners = {
             "https": server.DevPanelServer((arguments.address, arguments.port), tls, *shared),
             "https_alt": server.DevPanelServer((arguments.address, arguments.alt_port), tls, *shared),
             "http": server.DevPanelServer((arguments.address, arguments.http_port), None, *shared),
+            "control": server.ControlSocketServer(control_socket, *shared),
         }
     except OSError as error:
         sys.exit(f"dev panel: cannot listen: {error}"
                  + ("\n(ports below 1024 need root or net.ipv4.ip_unprivileged_port_start)"
                     if error.errno == 13 else ""))
     for listener in listeners.values():
+        listener.panel_port = listeners["https"].port
         threading.Thread(target=listener.serve_forever, daemon=True).start()
 
-    ports = {name: listener.server_address[1] for name, listener in listeners.items()}
-    ready = {"ports": ports, "ca": str(paths["ca"]), "hosts": vars(hosts)}
+    ports = {name: listeners[name].port for name in ("https", "https_alt", "http")}
+    ready = {"ports": ports, "ca": str(paths["ca"]), "control_socket": str(control_socket),
+             "hosts": vars(hosts)}
     (arguments.state / "ready.tmp").write_text(json.dumps(ready, indent=2))
     (arguments.state / "ready.tmp").rename(arguments.state / "ready.json")
 

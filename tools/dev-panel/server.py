@@ -8,6 +8,7 @@ import ssl
 import subprocess
 from http import HTTPStatus
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+from socketserver import ThreadingUnixStreamServer
 from urllib.parse import parse_qs, urlsplit
 
 import pages
@@ -33,6 +34,7 @@ class DevPanelServer(ThreadingHTTPServer):
         super().__init__(address, DevPanelHandler)
         self.tls_context, self.hosts, self.control, self.packages = tls_context, hosts, control, packages
         self.scheme = "https" if tls_context else "http"
+        self.port = self.server_address[1]
 
     def get_request(self):
         connection, address = super().get_request()
@@ -46,9 +48,30 @@ class DevPanelServer(ThreadingHTTPServer):
         pass  # a page that navigates away drops its connection; that is normal here
 
 
+class ControlSocketServer(ThreadingUnixStreamServer):
+    """The same handler on a Unix socket, so tests reach the control channel from any network
+    namespace (a test that takes the network away runs the panel inside its own namespace)."""
+
+    daemon_threads = True
+    block_on_close = False
+    tls_context = None
+    scheme = "unix"
+    port = None
+
+    def __init__(self, path, hosts, control, packages):
+        super().__init__(str(path), DevPanelHandler)
+        self.hosts, self.control, self.packages = hosts, control, packages
+
+    def handle_error(self, request, client_address):
+        pass
+
+
 class DevPanelHandler(BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
     server_version = "OstrelkaDevPanel"
+
+    def address_string(self):
+        return str(self.client_address)
 
     def setup(self):
         super().setup()
@@ -101,7 +124,7 @@ class DevPanelHandler(BaseHTTPRequestHandler):
         if not url.path.startswith(QUIET_PREFIXES):
             self.server.control.log_request({
                 "method": self.command, "scheme": self.server.scheme, "host": self.host,
-                "port": self.server.server_address[1], "path": url.path, "query": url.query,
+                "port": self.server.port, "path": url.path, "query": url.query,
                 "headers": {name.lower(): value for name, value in self.headers.items()},
             })
 
@@ -183,7 +206,7 @@ class DevPanelHandler(BaseHTTPRequestHandler):
     def _page_event(self):
         event = self._read_json()
         event["origin_scheme"] = self.server.scheme
-        event["origin_port"] = self.server.server_address[1]
+        event["origin_port"] = self.server.port
         self.server.control.add_event(event)
         self._send(HTTPStatus.NO_CONTENT)
 
@@ -225,7 +248,7 @@ class DevPanelHandler(BaseHTTPRequestHandler):
                 content = updates.debian_package_bytes(body.get("version", "0.0.0"))
             added = packages.add(body["name"], content, body.get("key", updates.DEVELOPMENT_KEY),
                                  body.get("trusted_comment"), bool(body.get("legacy", False)))
-            port = self.server.server_address[1]
+            port = self.server.panel_port
             origin = f"https://{self.server.hosts.update}" + ("" if port == 443 else f":{port}")
             added["url"] = f"{origin}/paket/{body['name']}"
             return self._send_json(added)

@@ -1,0 +1,12 @@
+"""End-to-end harness: the real program under Xvfb with the development panel on loopback."""
+
+from .desktop import Desktop
+from .dev_panel import DevPanel
+from .home import ThrowawayHome
+from .network import OfflineNetwork
+from .program import Program, ca_bundle_with, program_environment
+from .waiting import wait_for
+from .x11 import X11, Geometry
+
+__all__ = ["Desktop", "DevPanel", "ThrowawayHome", "OfflineNetwork", "Program", "ca_bundle_with",
+           "program_environment", "wait_for", "X11", "Geometry"]

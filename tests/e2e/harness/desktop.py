@@ -1,0 +1,113 @@
+"""A private desktop: an X server (Xvfb) on a free display, optionally a window manager, and a
+session D-Bus with a recording notification server."""
+
+import json
+import os
+import shutil
+import signal
+import subprocess
+
+from pathlib import Path
+
+from .lifetime import die_with_parent
+from .waiting import wait_for
+
+SCREEN = (1920, 1080)
+HERE = Path(__file__).resolve().parent
+PYTHON = "/usr/bin/python3"
+
+
+def _stop(process, timeout=10):
+    if process is None or process.poll() is not None:
+        return
+    process.send_signal(signal.SIGTERM)
+    try:
+        process.wait(timeout)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+
+
+class Desktop:
+    def __init__(self, work: Path, window_manager=False):
+        self.work = work
+        work.mkdir(parents=True, exist_ok=True)
+        self._processes = []
+        self.display = self._start_x_server()
+        if window_manager:
+            self._start_window_manager()
+        self.bus_address = self._start_session_bus()
+        self.notification_record = work / "notifications.jsonl"
+        self._start_notification_server()
+
+    def _spawn(self, command, **options):
+        process = subprocess.Popen(command, stdin=subprocess.DEVNULL, **options, preexec_fn=die_with_parent)
+        self._processes.append(process)
+        return process
+
+    def _start_x_server(self):
+        read_end, write_end = os.pipe()
+        log = open(self.work / "xvfb.log", "wb")
+        self._spawn(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+                     f"{SCREEN[0]}x{SCREEN[1]}x24", "-nolisten", "tcp", "+extension", "MIT-SCREEN-SAVER"],
+                    pass_fds=[write_end], stdout=log, stderr=log)
+        os.close(write_end)
+        with os.fdopen(read_end) as display_number:
+            number = display_number.readline().strip()
+        if not number:
+            raise RuntimeError(f"Xvfb did not start; see {self.work / 'xvfb.log'}")
+        return f":{number}"
+
+    def _start_window_manager(self):
+        log = open(self.work / "openbox.log", "wb")
+        self._spawn(["openbox"], env=dict(os.environ, DISPLAY=self.display), stdout=log, stderr=log)
+        wait_for(lambda: subprocess.run(["wmctrl", "-m"], env=dict(os.environ, DISPLAY=self.display),
+                                        capture_output=True).returncode == 0,
+                 "the window manager")
+
+    def _start_session_bus(self):
+        # A path-named socket, unlike an abstract one, is reachable from another network namespace.
+        socket = self.work / "session-bus"
+        bus = self._spawn(["dbus-daemon", "--session", "--nofork", "--nopidfile",
+                           f"--address=unix:path={socket}", "--print-address=1"],
+                          stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        address = bus.stdout.readline().strip()
+        if not address:
+            raise RuntimeError("dbus-daemon did not start")
+        return address
+
+    def _start_notification_server(self):
+        ready = self.work / "notifications.ready"
+        log = open(self.work / "notifications.log", "wb")
+        server = self._spawn(
+            [PYTHON,
+             str(HERE / "notification_server.py"), str(self.notification_record), str(ready)],
+            env=dict(os.environ, DBUS_SESSION_BUS_ADDRESS=self.bus_address), stdout=log, stderr=log)
+        wait_for(lambda: ready.exists() or server.poll() is not None, "the notification server")
+        if server.poll() is not None:
+            raise RuntimeError(f"the notification server failed; see {self.work / 'notifications.log'}")
+
+    def environment(self):
+        return {"DISPLAY": self.display, "DBUS_SESSION_BUS_ADDRESS": self.bus_address}
+
+    def notifications(self):
+        """Every Notify call received so far, oldest first."""
+        if not self.notification_record.exists():
+            return []
+        lines = self.notification_record.read_text(encoding="utf-8").splitlines()
+        return [json.loads(line) for line in lines if line]
+
+    def clear_notifications(self):
+        self.notification_record.unlink(missing_ok=True)
+
+    def stop(self):
+        for process in reversed(self._processes):
+            _stop(process)
+        self._processes.clear()
+
+
+def available():
+    """What the desktop needs, for a clear failure instead of a confusing one."""
+    missing = [tool for tool in ("Xvfb", "dbus-daemon", "xdotool", "xwininfo", "xprop", "import",
+                                 "certutil", "minisign") if shutil.which(tool) is None]
+    return missing
