@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <optional>
 #include <utility>
 
 #include "url/ascii.h"
@@ -48,27 +49,65 @@ bool needs_idna_processing(std::string_view domain) {
     return false;
 }
 
-Expected<std::string> process_with_icu(std::string_view domain) {
+using IcuToAscii = int32_t (*)(const UIDNA*, const char*, int32_t, char*, int32_t, UIDNAInfo*,
+                               UErrorCode*);
+
+struct Conversion {
+    std::string ascii;
+    std::uint32_t errors = 0;  // the ones that matter here
+};
+
+std::optional<Conversion> convert(IcuToAscii to_ascii, std::string_view input) {
     const UIDNA* idna = uts46();
-    if (idna == nullptr) return Error{"international domain names are unavailable"};
-    if (domain.size() > INT32_MAX / 4) return Error{"domain too long"};
-    std::string output(domain.size() * 4 + 64, '\0');
+    if (idna == nullptr || input.size() > INT32_MAX / 4) return std::nullopt;
+    Conversion conversion{std::string(input.size() * 4 + 64, '\0')};
     for (;;) {
         UErrorCode status = U_ZERO_ERROR;
         UIDNAInfo info = UIDNA_INFO_INITIALIZER;
-        const int32_t length = uidna_nameToASCII_UTF8(
-            idna, domain.data(), static_cast<int32_t>(domain.size()), output.data(),
-            static_cast<int32_t>(output.size()), &info, &status);
+        const int32_t length = to_ascii(
+            idna, input.data(), static_cast<int32_t>(input.size()), conversion.ascii.data(),
+            static_cast<int32_t>(conversion.ascii.size()), &info, &status);
         if (status == U_BUFFER_OVERFLOW_ERROR) {
-            output.assign(static_cast<std::size_t>(length), '\0');
+            conversion.ascii.assign(static_cast<std::size_t>(length), '\0');
             continue;
         }
-        if (U_FAILURE(status) || (info.errors & ~kIgnoredErrors) != 0) {
-            return Error{"invalid international domain name"};
-        }
-        output.resize(static_cast<std::size_t>(length));
-        return output;
+        if (U_FAILURE(status)) return std::nullopt;
+        conversion.ascii.resize(static_cast<std::size_t>(length));
+        conversion.errors = info.errors & ~kIgnoredErrors;
+        return conversion;
     }
+}
+
+// ICU holds every label of a domain with a right-to-left label to the Bidi Rule; URL hosts
+// hold to it only the labels that have right-to-left characters themselves (so "1.\u064A"
+// is a host). Converting label by label applies exactly that.
+std::optional<std::string> convert_labels_separately(std::string_view mapped) {
+    std::string ascii;
+    for (;;) {
+        const std::size_t dot = mapped.find('.');
+        const std::string_view label = mapped.substr(0, dot);
+        if (!label.empty()) {
+            auto conversion = convert(uidna_labelToASCII_UTF8, label);
+            if (!conversion || conversion->errors != 0) return std::nullopt;
+            ascii += conversion->ascii;
+        }
+        if (dot == std::string_view::npos) return ascii;
+        ascii += '.';
+        mapped.remove_prefix(dot + 1);
+    }
+}
+
+Expected<std::string> process_with_icu(std::string_view domain) {
+    const Error invalid{"invalid international domain name"};
+    auto conversion = convert(uidna_nameToASCII_UTF8, domain);
+    if (!conversion) return invalid;
+    if (conversion->errors == UIDNA_ERROR_BIDI) {
+        auto relabelled = convert_labels_separately(conversion->ascii);
+        if (!relabelled) return invalid;
+        return std::move(*relabelled);
+    }
+    if (conversion->errors != 0) return invalid;
+    return std::move(conversion->ascii);
 }
 
 }  // namespace
