@@ -1,0 +1,57 @@
+// The application-wide menu on Qt: every window gets its own QMenuBar built from the one model,
+// and every shortcut is matched by the physical position of its key, whatever the layout.
+#pragma once
+
+#include <QObject>
+
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "app/shell_context.h"
+#include "menu/menu_bar.h"
+
+class QMainWindow;
+class QMenu;
+class QWidget;
+
+namespace ostrelka::shell {
+
+class AppMenuBar : public QObject {
+    Q_OBJECT
+  public:
+    // Watches every key press of the application from here on, before any widget sees it: the web
+    // view would otherwise take the chords first.
+    explicit AppMenuBar(QObject* parent = nullptr);
+
+    // Keeps `bar` for every window attached from now on. Fails, keeping nothing, when a shortcut
+    // has a key without a known position.
+    Status install(const menu::MenuBar& bar);
+    void set_handler(MenuHandler handler);
+
+    // Gives `window` a menu bar of its own from the installed model; nothing before `install`.
+    void attach(QMainWindow& window);
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    // A normal entry (by identifier) or a standard one.
+    using Choice = std::variant<std::string, menu::StandardAction>;
+
+    struct Binding {
+        quint32 keycode;
+        Qt::KeyboardModifiers modifiers;
+        Choice choice;
+    };
+
+    void add_entry(QMenu& submenu, QWidget& window, const menu::MenuEntry& entry);
+    void choose(const Choice& choice, QWidget* window);
+
+    std::optional<menu::MenuBar> bar_;
+    std::vector<Binding> bindings_;
+    MenuHandler handler_;
+};
+
+}  // namespace ostrelka::shell
