@@ -107,6 +107,10 @@ public:
     }
     virtual std::optional<std::string> downloads_folder() = 0;
 
+    // After an installer has taken over: the exit clean-up, without the orderly exit's window
+    // placement save, then the end of the process with status 0. Does not return in the program.
+    virtual void end_process_for_update() {}
+
     // The application-wide menu: shown on every window, including windows made later. Fails when
     // the shell cannot bind an entry.
     virtual Status set_application_menu(const menu::MenuBar& /*bar*/) {

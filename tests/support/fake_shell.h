@@ -1,6 +1,7 @@
 // In-memory stand-in for the Qt shell: records what the core asks of windows and facilities.
 #pragma once
 
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <map>
@@ -138,6 +139,7 @@ public:
         return *links;
     }
     std::optional<std::string> downloads_folder() override { return downloads; }
+    void end_process_for_update() override { ended_for_update = true; }
     void listen_link_event(std::function<void(const std::string& payload)> listener) override {
         std::lock_guard lock(mutex);
         link_listeners.push_back(std::move(listener));
@@ -158,6 +160,7 @@ public:
     std::optional<std::uint32_t> idle_ms;
     std::optional<std::vector<std::string>> links = std::vector<std::string>{};
     std::optional<std::string> downloads;
+    std::atomic<bool> ended_for_update{false};
     std::vector<std::function<void(const std::string& payload)>> link_listeners;
     bool fail_menu = false;
     std::optional<menu::MenuBar> installed_menu;

@@ -1,0 +1,40 @@
+// HTTPS GET over libcurl on the calling thread: certificate and host-name verification on, no
+// time-out, redirects followed over https only.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/expected.h"
+
+namespace ostrelka::update {
+
+struct HttpOptions {
+    std::string user_agent;
+    // Trust only this CA bundle instead of the system's store (tests run their own CA).
+    std::optional<std::string> ca_file;
+};
+
+struct HttpResponse {
+    long status = 0;
+    std::string body;
+};
+
+struct HttpFailure {
+    std::string description;  // the HTTP client's own text
+    // A status line had arrived (with this status) when the transfer failed: the body is what
+    // could not be read.
+    std::optional<long> status;
+};
+
+// Either a complete response or the failure; `accept` is the Accept header's value.
+struct HttpResult {
+    std::optional<HttpResponse> response;
+    HttpFailure failure;
+};
+
+HttpResult http_get(const std::string& address, const std::string& accept,
+                    const HttpOptions& options);
+
+}  // namespace ostrelka::update

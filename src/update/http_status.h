@@ -1,0 +1,11 @@
+// HTTP status codes written for people: the number and its standard reason phrase.
+#pragma once
+
+#include <string>
+
+namespace ostrelka::update {
+
+// "404 Not Found"; codes without a standard phrase get "<unknown status code>".
+std::string describe_status(long status);
+
+}  // namespace ostrelka::update
