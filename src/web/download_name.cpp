@@ -1,0 +1,85 @@
+#include "web/download_name.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace ostrelka::web {
+namespace {
+
+std::string_view after_last_slash(std::string_view path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+bool is_usable_name(std::string_view name) {
+    return !name.empty() && name != "." && name != "..";
+}
+
+}  // namespace
+
+std::string choose_base_name(std::string_view proposed_path,
+                             const std::optional<url::Url>& source) {
+    const auto proposed = after_last_slash(proposed_path);
+    if (is_usable_name(proposed)) return std::string(proposed);
+    if (source && !source->has_opaque_path()) {
+        const auto path = source->pathname();
+        const auto segment = after_last_slash(path);
+        if (is_usable_name(segment) && segment.find('.') != std::string_view::npos) {
+            return std::string(segment);
+        }
+    }
+    return kFallbackDownloadName;
+}
+
+std::string make_safe_name(std::string_view name) {
+    std::string safe(name);
+    for (char& c : safe) {
+        if (c == '/' || c == '\\' || c == ':' || c == '\0') c = '_';
+    }
+    return safe;
+}
+
+SplitName split_name(std::string_view safe_name) {
+    const auto dot = safe_name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0) {
+        return {safe_name.empty() ? kFallbackDownloadName : std::string(safe_name), ""};
+    }
+    return {std::string(safe_name.substr(0, dot)), std::string(safe_name.substr(dot))};
+}
+
+std::string numbered_name(const SplitName& name, std::uint64_t number) {
+    return name.stem + " (" + std::to_string(number) + ")" + name.extension_part;
+}
+
+std::optional<std::string> claim_download_path(const std::string& folder,
+                                               const std::string& safe_name,
+                                               const PathClaim& claim) {
+    const auto split = split_name(safe_name);
+    std::string path = folder + "/" + safe_name;
+    // Every attempt is a new name, and only "taken" goes on, so the folder's finite contents end
+    // it.
+    for (std::uint64_t number = 1;; ++number) {
+        switch (claim(path)) {
+            case ClaimResult::claimed:
+                return path;
+            case ClaimResult::failed:
+                return std::nullopt;
+            case ClaimResult::taken:
+                break;
+        }
+        path = folder + "/" + numbered_name(split, number);
+    }
+}
+
+ClaimResult claim_file_on_disk(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd >= 0) {
+        ::close(fd);
+        return ClaimResult::claimed;
+    }
+    return errno == EEXIST ? ClaimResult::taken : ClaimResult::failed;
+}
+
+}  // namespace ostrelka::web
