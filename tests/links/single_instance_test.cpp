@@ -1,0 +1,249 @@
+#include "links/single_instance.h"
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <poll.h>
+#include <cstdlib>
+#include <filesystem>
+#include <future>
+
+namespace ostrelka::links {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// A private folder per test, as the runtime folder would be.
+struct InstanceFolder : ::testing::Test {
+    std::string folder;
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "instance-test-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        folder = pattern;
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    std::string socket_file() const { return folder + "/com.dorvane.ostrelka-siw"; }
+
+    InstanceGuard claim_first() {
+        auto claimed = claim_single_instance(folder);
+        EXPECT_TRUE(claimed.ok()) << claimed.error().message;
+        EXPECT_TRUE(std::holds_alternative<InstanceGuard>(*claimed));
+        return std::move(std::get<InstanceGuard>(*claimed));
+    }
+};
+
+// Plays the running instance for one connection: reads it to its end, answers if told to.
+std::optional<Handoff> serve_one(int listening_socket, bool answer) {
+    for (int i = 0; i < 500; ++i) {
+        auto accepted = accept_handoff_connections(listening_socket);
+        if (accepted.empty()) {
+            pollfd entry{listening_socket, POLLIN, 0};
+            ::poll(&entry, 1, 10);
+            continue;
+        }
+        auto& connection = accepted.front();
+        for (;;) {
+            pollfd entry{connection.socket(), POLLIN, 0};
+            ::poll(&entry, 1, 5000);
+            auto progress = connection.read_available();
+            if (progress == HandoffConnection::Progress::dropped) return std::nullopt;
+            if (progress == HandoffConnection::Progress::received) {
+                auto handoff = connection.handoff();
+                if (answer) connection.answer();
+                return handoff;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+int raw_client(const std::string& path) {
+    int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof(address.sun_path), "%s", path.c_str());
+    if (::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+        ::close(socket);
+        return -1;
+    }
+    return socket;
+}
+
+TEST_F(InstanceFolder, OnlyOneLaunchHoldsTheInstanceAtATime) {
+    {
+        auto guard = claim_first();
+        auto second = claim_single_instance(folder);
+        ASSERT_TRUE(second.ok());
+        EXPECT_TRUE(std::holds_alternative<AnotherInstanceRuns>(*second));
+        struct stat status {};
+        ASSERT_EQ(::stat(socket_file().c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 0777, 0600U);
+    }
+    EXPECT_FALSE(fs::exists(socket_file()));
+    claim_first();
+}
+
+TEST_F(InstanceFolder, ASocketLeftByACrashedInstanceDoesNotBlockTheNextOne) {
+    {
+        // What a killed instance leaves: its socket file, with nobody listening and no lock held.
+        int stale = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::snprintf(address.sun_path, sizeof(address.sun_path), "%s", socket_file().c_str());
+        ASSERT_EQ(::bind(stale, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+        ::close(stale);
+    }
+    auto guard = claim_first();
+    auto served = std::async(std::launch::async, serve_one, guard.listening_socket(), true);
+    EXPECT_TRUE(hand_over(folder, {"/", {"ostrelka"}}).ok());
+    EXPECT_TRUE(served.get().has_value());
+}
+
+TEST_F(InstanceFolder, HandsTheCommandLineOverAndWaitsForTheAnswer) {
+    auto guard = claim_first();
+    const Handoff sent{"/home/ayşe", {"/usr/bin/ostrelka", "ostrelka://gorevler"}};
+    auto served = std::async(std::launch::async, serve_one, guard.listening_socket(), true);
+    EXPECT_TRUE(hand_over(folder, sent).ok());
+    auto received = served.get();
+    ASSERT_TRUE(received.has_value());
+    EXPECT_EQ(received->working_directory, sent.working_directory);
+    EXPECT_EQ(received->arguments, sent.arguments);
+}
+
+TEST_F(InstanceFolder, HandOverGivesUpWithoutAnInstanceOrWithoutAnAnswer) {
+    const HandOverTiming quick{3, 1ms, 200ms};
+    EXPECT_FALSE(hand_over(folder, {"/", {"ostrelka"}}, quick).ok());
+
+    auto guard = claim_first();
+    const auto started = std::chrono::steady_clock::now();
+    auto handed_over = std::async(std::launch::async, [&] {
+        return hand_over(folder, {"/", {"ostrelka"}}, quick);
+    });
+    // Accept and read, but never answer, keeping the connection open.
+    pollfd entry{guard.listening_socket(), POLLIN, 0};
+    ASSERT_EQ(::poll(&entry, 1, 5000), 1);
+    auto accepted = accept_handoff_connections(guard.listening_socket());
+    EXPECT_FALSE(handed_over.get().ok());
+    const auto waited = std::chrono::steady_clock::now() - started;
+    EXPECT_GE(waited, quick.answer_wait);
+    EXPECT_LT(waited, 5s);
+}
+
+TEST_F(InstanceFolder, ConnectionsDropOversizedAndTruncatedFrames) {
+    auto guard = claim_first();
+    struct Case {
+        std::string bytes;
+        HandoffConnection::Progress progress;
+    };
+    const Case cases[] = {
+        {std::string("\x07\x06\0\0\0\0\0\0\x01\0\x10\0", 12), HandoffConnection::Progress::dropped},
+        {std::string("\x07\x06\0\0\0\0\0\0\x05\0\0\0ab", 14), HandoffConnection::Progress::dropped},
+        {std::string("\x07\x06\0\0\0", 5), HandoffConnection::Progress::dropped},
+        {std::string("\x09\x09\0\0\0\0\0\0\x02\0\0\0ab", 14),
+         HandoffConnection::Progress::received},
+    };
+    for (const auto& c : cases) {
+        int client = raw_client(socket_file());
+        ASSERT_GE(client, 0);
+        ASSERT_EQ(::send(client, c.bytes.data(), c.bytes.size(), 0),
+                  static_cast<ssize_t>(c.bytes.size()));
+        ::shutdown(client, SHUT_WR);
+        pollfd entry{guard.listening_socket(), POLLIN, 0};
+        ASSERT_EQ(::poll(&entry, 1, 5000), 1);
+        auto accepted = accept_handoff_connections(guard.listening_socket());
+        ASSERT_EQ(accepted.size(), 1U);
+        pollfd readable{accepted[0].socket(), POLLIN, 0};
+        ::poll(&readable, 1, 5000);
+        EXPECT_EQ(accepted[0].read_available(), c.progress);
+        EXPECT_FALSE(accepted[0].handoff().has_value());  // dropped, or a format we do not know
+        ::close(client);
+    }
+}
+
+TEST_F(InstanceFolder, RefusesPeersOfAnotherUser) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to connect as another user";
+    auto guard = claim_first();
+    // Open the way on purpose, so that only the credential check stands between.
+    ::chmod(folder.c_str(), 0755);
+    ::chmod(socket_file().c_str(), 0666);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+        int client = raw_client(socket_file());
+        if (client < 0) ::_exit(3);
+        pollfd entry{client, POLLIN, 0};
+        ::poll(&entry, 1, 5000);
+        char byte;
+        ::_exit(::recv(client, &byte, 1, 0) == 0 ? 0 : 4);  // closed unread, no answer
+    }
+    pollfd entry{guard.listening_socket(), POLLIN, 0};
+    ::poll(&entry, 1, 5000);
+    EXPECT_TRUE(accept_handoff_connections(guard.listening_socket()).empty());
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// Runs the body with the environment variable changed, restoring it afterwards.
+class ScopedEnvironment {
+  public:
+    ScopedEnvironment(const char* name, const std::optional<std::string>& value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        if (value)
+            ::setenv(name, value->c_str(), 1);
+        else
+            ::unsetenv(name);
+    }
+    ~ScopedEnvironment() {
+        if (old_)
+            ::setenv(name_, old_->c_str(), 1);
+        else
+            ::unsetenv(name_);
+    }
+
+  private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+TEST_F(InstanceFolder, UsesAPrivateRuntimeFolderOrMakesItsOwn) {
+    const auto runtime = folder + "/runtime";
+    const auto temporary = folder + "/tmp";
+    fs::create_directory(runtime);
+    fs::create_directory(temporary);
+    const auto own = temporary + "/ostrelka-" + std::to_string(::geteuid());
+    ScopedEnvironment tmpdir("TMPDIR", temporary);
+
+    ::chmod(runtime.c_str(), 0700);
+    {
+        ScopedEnvironment xdg("XDG_RUNTIME_DIR", runtime);
+        EXPECT_EQ(instance_folder().value(), runtime);
+    }
+    ::chmod(runtime.c_str(), 0755);
+    for (const auto& value :
+         {std::optional<std::string>(runtime), std::optional<std::string>("relative"),
+          std::optional<std::string>()}) {
+        ScopedEnvironment xdg("XDG_RUNTIME_DIR", value);
+        auto chosen = instance_folder();
+        ASSERT_TRUE(chosen.ok()) << chosen.error().message;
+        EXPECT_EQ(*chosen, own);
+        EXPECT_EQ(fs::status(own).permissions(), fs::perms::owner_all);
+    }
+
+    ScopedEnvironment xdg("XDG_RUNTIME_DIR", std::nullopt);
+    ::chmod(own.c_str(), 0755);
+    EXPECT_FALSE(instance_folder().ok());  // someone could reach into it
+    fs::remove(own);
+    fs::create_directory_symlink(runtime, own);
+    ::chmod(runtime.c_str(), 0700);
+    EXPECT_FALSE(instance_folder().ok());  // a link placed where our folder should be
+}
+
+}  // namespace
+}  // namespace ostrelka::links
