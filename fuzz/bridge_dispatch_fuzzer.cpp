@@ -1,0 +1,47 @@
+// Whatever a page sends, the dispatcher answers exactly once, and every answer can be handed back
+// to the page as JSON.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "bridge/dispatcher.h"
+#include "support/fake_shell.h"
+
+namespace {
+
+constexpr const char* kCommands[] = {"bildir", "rozet",  "pencere",  "tarayici", "hedef",
+                                     "bosta",  "magaza", "guncelle", "surum",    "rozet "};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return 0;
+    const std::string command = kCommands[data[0] % std::size(kCommands)];
+    const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
+    auto args = nlohmann::json::parse(text, nullptr, false);
+    if (args.is_discarded()) args = {{"baslik", text}, {"metin", text}, {"url", text}};
+
+    auto shell = std::make_shared<ostrelka::testing::FakeShell>();
+    shell->add_window("main", "https://panel.localhost/panel");
+    shell->state().hedef.replace(text);
+    shell->idle_ms = static_cast<std::uint32_t>(size * 997);
+    const ostrelka::bridge::BridgeCaller caller{"main", (data[0] & 0x80) != 0,
+                                                "https://panel.localhost/panel", true};
+    int replies = 0;
+    ostrelka::bridge::handle_bridge_call(
+        shell, caller, command, args, [&replies](ostrelka::bridge::BridgeAnswer answer) {
+            ++replies;
+            if (auto* value = std::get_if<nlohmann::json>(&answer)) {
+                (void)value->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+            } else {
+                const auto& reason = std::get<ostrelka::bridge::Rejection>(answer).reason;
+                if (reason.empty()) std::abort();
+                (void)nlohmann::json(reason).dump();  // throws on bad UTF-8
+            }
+        });
+    shell->run_pending_tasks();
+    if (replies != 1) std::abort();
+    return 0;
+}
