@@ -80,8 +80,9 @@ TEST_F(PlacementStorage, SavesIntoMissingFoldersAndLoadsItBack) {
 }
 
 TEST_F(PlacementStorage, LoadsNothingFromHostileFilesAndTheNextSaveReplacesThem) {
-    // 100 MB of nesting under an unknown key: the reader has to walk all of it.
-    const std::string nested = "{\"main\": {\"deep\": " + std::string(100 << 20, '[');
+    // Nesting under an unknown key, far deeper than any recursion could go: the reader has to
+    // walk all of it. The end-to-end test feeds the real program 100 MB of it.
+    const std::string nested = "{\"main\": {\"deep\": " + std::string(16 << 20, '[');
     const std::function<void()> hostile[] = {
         [] {},  // missing
         [&] { write(file_, "\xEF\xBB\xBF{}"); },
