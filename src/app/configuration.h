@@ -1,0 +1,17 @@
+// The configuration of a run, built once at start from what was compiled in.
+#pragma once
+
+#include "app/expected.h"
+#include "app/updater_settings.h"
+
+namespace ostrelka {
+
+struct Configuration {
+    UpdaterSettings updater;
+};
+
+// Builds the configuration on a thread of its own with an 8 MiB stack and waits for it. Fails when
+// that thread cannot be made or the compiled-in values do not hold.
+Expected<Configuration> build_configuration();
+
+}  // namespace ostrelka

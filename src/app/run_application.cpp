@@ -1,0 +1,57 @@
+#include "app/run_application.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "app/configuration.h"
+#include "app/setup_application.h"
+#include "bridge/dispatcher.h"
+#include "shell/application.h"
+#include "shell/facilities.h"
+
+namespace ostrelka {
+namespace {
+
+constexpr char kStartupFailureText[] = "Ostrelka başlatılamadı";
+
+void report_startup_failure(const std::string& description) {
+    std::fprintf(stderr, "%s: %s\n", kStartupFailureText, description.c_str());
+    std::fflush(stderr);
+}
+
+[[noreturn]] void fail_startup(const std::string& description) {
+    report_startup_failure(description);
+    std::exit(EXIT_FAILURE);
+}
+
+}  // namespace
+
+void run_application(int argc, char** argv) {
+    shell::Application application(argc, argv);
+
+    application.register_facility(shell::make_single_instance_guard());
+    application.register_facility(shell::make_deep_link_facility());
+    application.register_facility(shell::make_window_placement_facility());
+    application.register_facility(shell::make_opener());
+    application.register_facility(shell::make_notification_facility());
+    application.register_facility(shell::make_updater());
+
+    // The shared states Yakinlik and Hedef are created with the shell, in that order.
+    application.install_dispatcher(bridge::handle_bridge_call);
+    application.install_setup([](const ShellContext& shell) {
+        auto status = setup_application(shell);
+        if (!status) report_startup_failure(status.message());
+        return status;
+    });
+
+    auto configuration = build_configuration();
+    if (!configuration) fail_startup(configuration.error().message);
+
+    if (auto built = application.build(std::move(configuration).value()); !built) {
+        fail_startup(built.message());
+    }
+    std::exit(application.run());
+}
+
+}  // namespace ostrelka

@@ -1,0 +1,17 @@
+// The setup sequence: runs once on the event loop, before any window exists, and brings the
+// application into its working shape.
+#pragma once
+
+#include "app/expected.h"
+#include "app/shell_context.h"
+
+namespace ostrelka {
+
+inline constexpr char kMainWindowLabel[] = "main";
+inline constexpr char kStartPageAsset[] = "index.html";
+
+// Fails when a step that must succeed fails; the shell then ends the process before any window
+// shows.
+Status setup_application(const ShellContext& shell);
+
+}  // namespace ostrelka

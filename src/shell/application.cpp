@@ -1,0 +1,100 @@
+#include "shell/application.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#include <cstdlib>
+#include <ranges>
+
+#include "app/identity.h"
+#include "shell/browser_window.h"
+#include "shell/local_origin.h"
+#include "shell/product_mark.h"
+#include "shell/qt_shell.h"
+#include "shell/web_profile.h"
+
+namespace ostrelka::shell {
+namespace {
+
+bool has_display() {
+    for (const char* variable : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(variable);
+        if (value && *value) return true;
+    }
+    return false;
+}
+
+// One site in every window: one renderer process is enough and saves memory at start. A value
+// given by the user wins.
+void choose_web_engine_flags() {
+    setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--renderer-process-limit=1", /*overwrite=*/0);
+}
+
+}  // namespace
+
+Application::Application(int argc, char** argv) : argc_(argc), argv_(argv) {}
+
+Application::~Application() = default;
+
+void Application::register_facility(std::unique_ptr<Facility> facility) {
+    facilities_.push_back(std::move(facility));
+}
+
+void Application::install_dispatcher(BridgeDispatcher dispatcher) {
+    dispatcher_ = std::move(dispatcher);
+}
+
+void Application::install_setup(SetupSequence setup) {
+    setup_ = std::move(setup);
+}
+
+Status Application::build(Configuration configuration) {
+    const std::vector<std::string> arguments(argv_, argv_ + argc_);
+    for (const auto& facility : facilities_) {
+        if (auto status = facility->start_before_gui(arguments); !status) return status;
+    }
+    if (!has_display()) return Error{"no display to show windows on (DISPLAY is not set)"};
+
+    choose_web_engine_flags();
+    register_local_scheme();
+    application_ = std::make_unique<QApplication>(argc_, argv_);
+    QApplication::setApplicationName(QLatin1String(identity::kPackageName));
+    QApplication::setApplicationVersion(QLatin1String(identity::kVersion));
+    QApplication::setDesktopFileName(QLatin1String(identity::kIdentifier));
+    QApplication::setWindowIcon(product_mark_icon());
+
+    auto profile = make_web_profile(nullptr);
+    if (!profile) return profile.error();
+    profile_ = *profile;
+    shell_ =
+        std::make_shared<QtShell>(std::move(configuration), profile_, dispatcher_, facilities_);
+    for (const auto& facility : facilities_) {
+        if (auto status = facility->start(*shell_); !status) return status;
+    }
+    return {};
+}
+
+int Application::run() {
+    QTimer::singleShot(0, application_.get(), [this] {
+        if (!setup_(shell_)) QCoreApplication::exit(EXIT_FAILURE);
+    });
+    const int status = application_->exec();
+    shut_down();
+    return status;
+}
+
+void Application::shut_down() {
+    shell_->stop();
+    for (const auto& facility : facilities_ | std::views::reverse) facility->exiting(*shell_);
+
+    // Pages must be gone before their profile, and the profile before the web engine.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (auto* widget : QApplication::topLevelWidgets()) {
+        if (qobject_cast<BrowserWindow*>(widget)) delete widget;
+    }
+    delete profile_;
+    profile_ = nullptr;
+    application_.reset();
+}
+
+}  // namespace ostrelka::shell

@@ -1,0 +1,53 @@
+// Assembles the Qt side of the program and runs its event loop.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/configuration.h"
+#include "app/expected.h"
+#include "app/shell_context.h"
+#include "shell/bridge_endpoint.h"
+#include "shell/facility.h"
+
+class QApplication;
+class QWebEngineProfile;
+
+namespace ostrelka::shell {
+
+class QtShell;
+
+using SetupSequence = std::function<Status(const ShellContext&)>;
+
+class Application {
+  public:
+    Application(int argc, char** argv);
+    ~Application();
+
+    void register_facility(std::unique_ptr<Facility> facility);
+    void install_dispatcher(BridgeDispatcher dispatcher);
+    void install_setup(SetupSequence setup);
+
+    // Creates the event loop and starts the facilities in registration order.
+    Status build(Configuration configuration);
+
+    // Runs the event loop; the setup sequence runs once it is ready. A failed setup sequence ends
+    // the loop with a non-zero status. Answers the exit status once everything is torn down.
+    int run();
+
+  private:
+    void shut_down();
+
+    int argc_;
+    char** argv_;
+    std::vector<std::unique_ptr<Facility>> facilities_;
+    BridgeDispatcher dispatcher_;
+    SetupSequence setup_;
+    std::unique_ptr<QApplication> application_;
+    QWebEngineProfile* profile_ = nullptr;
+    std::shared_ptr<QtShell> shell_;
+};
+
+}  // namespace ostrelka::shell

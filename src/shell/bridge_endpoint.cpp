@@ -1,0 +1,69 @@
+#include "shell/bridge_endpoint.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QThread>
+
+#include <type_traits>
+#include <utility>
+#include <variant>
+
+#include "shell/local_origin.h"
+
+namespace ostrelka::shell {
+namespace {
+
+QString answer_text(const bridge::BridgeAnswer& answer) {
+    const auto text = std::visit(
+        [](const auto& value) -> std::string {
+            if constexpr (std::is_same_v<std::decay_t<decltype(value)>, bridge::Rejection>) {
+                return nlohmann::json(value.reason).dump();
+            } else {
+                return value.dump();
+            }
+        },
+        answer);
+    return QString::fromStdString(text);
+}
+
+}  // namespace
+
+BridgeEndpoint::BridgeEndpoint(ShellContext shell, BridgeDispatcher dispatcher,
+                               std::string window_label, QWebEnginePage* page)
+    : QObject(page),
+      shell_(std::move(shell)),
+      dispatcher_(std::move(dispatcher)),
+      window_label_(std::move(window_label)),
+      page_(page) {}
+
+void BridgeEndpoint::cagir(double id, const QString& command, const QString& args) {
+    // The page is judged by where it is now, not by what the script claims.
+    const QUrl current = page_->url();
+    bridge::BridgeCaller caller;
+    caller.window_label = window_label_;
+    caller.local_page = is_local_page(current);
+    caller.page_url = current.toString(QUrl::FullyEncoded).toStdString();
+
+    // Unreadable argument text reaches the dispatcher as a non-object, which it refuses after the
+    // permission check.
+    auto arguments = nlohmann::json::parse(args.toStdString(), nullptr, false);
+
+    QPointer<BridgeEndpoint> self(this);
+    auto reply = [self, id](bridge::BridgeAnswer answer) {
+        const bool accepted = std::holds_alternative<nlohmann::json>(answer);
+        auto deliver = [self, id, accepted, value = answer_text(answer)] {
+            if (self) emit self->yanitlandi(id, accepted, value);
+        };
+        // Asynchronous commands answer from a worker; the page is reached only on its own thread.
+        auto* app = QCoreApplication::instance();
+        if (!app) return;
+        if (QThread::currentThread() == app->thread()) {
+            deliver();
+        } else {
+            QMetaObject::invokeMethod(app, std::move(deliver), Qt::QueuedConnection);
+        }
+    };
+    dispatcher_(shell_, caller, command.toStdString(), arguments, std::move(reply));
+}
+
+}  // namespace ostrelka::shell

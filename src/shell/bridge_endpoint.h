@@ -1,0 +1,44 @@
+// The C++ end of the script bridge in one page: receives a page script's call, has it checked and
+// dispatched with the calling window's label and the page's current address, and sends back the
+// answer.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QWebEnginePage>
+
+#include <functional>
+#include <string>
+
+#include "app/shell_context.h"
+#include "bridge/dispatcher.h"
+
+namespace ostrelka::shell {
+
+using BridgeDispatcher =
+    std::function<void(ShellContext, const bridge::BridgeCaller&, const std::string&,
+                       const nlohmann::json&, bridge::BridgeReply)>;
+
+class BridgeEndpoint : public QObject {
+    Q_OBJECT
+  public:
+    BridgeEndpoint(ShellContext shell, BridgeDispatcher dispatcher, std::string window_label,
+                   QWebEnginePage* page);
+
+  public slots:
+    // Called by the page's script wrapper. `args` is the JSON text of the argument object.
+    void cagir(double id, const QString& command, const QString& args);
+
+  signals:
+    // Answers the call `id`: `value` is the JSON result, or the rejection reason as a JSON string.
+    void yanitlandi(double id, bool accepted, const QString& value);
+
+  private:
+    ShellContext shell_;
+    BridgeDispatcher dispatcher_;
+    std::string window_label_;
+    QWebEnginePage* page_;
+};
+
+}  // namespace ostrelka::shell

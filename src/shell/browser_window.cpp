@@ -1,0 +1,36 @@
+#include "shell/browser_window.h"
+
+#include <QScreen>
+#include <QStyle>
+
+#include "shell/web_page.h"
+
+namespace ostrelka::shell {
+
+BrowserWindow::BrowserWindow(const WindowSpec& spec, QWebEngineProfile* profile, ShellContext shell,
+                             BridgeDispatcher dispatcher)
+    : label_(spec.label),
+      view_(new QWebEngineView(this)),
+      page_(new WebPage(profile, view_, spec, std::move(shell), std::move(dispatcher))),
+      on_download_(spec.on_download) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QString::fromStdString(spec.title));
+    view_->setPage(page_);
+    setCentralWidget(view_);
+}
+
+void BrowserWindow::present(const WindowSpec& spec) {
+    setMinimumSize(spec.min_inner_width, spec.min_inner_height);
+    const QSize size(spec.inner_width, spec.inner_height);
+    if (spec.centred && screen()) {
+        setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size,
+                                        screen()->availableGeometry()));
+    } else {
+        resize(size);
+    }
+    show();
+    raise();
+    activateWindow();
+}
+
+}  // namespace ostrelka::shell

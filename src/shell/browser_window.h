@@ -1,0 +1,38 @@
+// One top-level window holding one web view. Deleted when closed.
+#pragma once
+
+#include <QMainWindow>
+#include <QUrl>
+#include <QWebEngineView>
+
+#include <string>
+
+#include "app/shell_context.h"
+#include "shell/bridge_endpoint.h"
+
+namespace ostrelka::shell {
+
+class WebPage;
+
+class BrowserWindow : public QMainWindow {
+    Q_OBJECT
+  public:
+    BrowserWindow(const WindowSpec& spec, QWebEngineProfile* profile, ShellContext shell,
+                  BridgeDispatcher dispatcher);
+
+    const std::string& label() const { return label_; }
+    QWebEngineView* view() const { return view_; }
+    WebPage* page() const { return page_; }
+    const DownloadHandler& download_handler() const { return on_download_; }
+
+    // Sets the fixed size and minimum, centres the window on its screen and shows it focused.
+    void present(const WindowSpec& spec);
+
+  private:
+    std::string label_;
+    QWebEngineView* view_;
+    WebPage* page_;
+    DownloadHandler on_download_;
+};
+
+}  // namespace ostrelka::shell

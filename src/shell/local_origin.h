@@ -1,0 +1,30 @@
+// The shell's own origin: a secure custom scheme that serves only the embedded asset table. A page
+// is "local" exactly when it is on this origin.
+#pragma once
+
+#include <QUrl>
+#include <QWebEngineUrlSchemeHandler>
+
+#include <string>
+
+namespace ostrelka::shell {
+
+inline constexpr char kLocalScheme[] = "ostrelka-yerel";
+inline constexpr char kLocalHost[] = "uygulama";
+
+// Must run before the application object exists.
+void register_local_scheme();
+
+// The address of an embedded asset ("index.html"), or an empty URL when the table has no such
+// asset.
+QUrl local_asset_url(const std::string& name);
+
+bool is_local_page(const QUrl& address);
+
+class LocalSchemeHandler : public QWebEngineUrlSchemeHandler {
+  public:
+    using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
+    void requestStarted(QWebEngineUrlRequestJob* job) override;
+};
+
+}  // namespace ostrelka::shell

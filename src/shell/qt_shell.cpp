@@ -1,0 +1,140 @@
+#include "shell/qt_shell.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QMenuBar>
+#include <QStandardPaths>
+
+#include <utility>
+
+#include "shell/local_origin.h"
+#include "shell/opener.h"
+
+namespace ostrelka::shell {
+namespace {
+
+// Commands such as an update download may run for long; page-opened windows must not wait behind
+// them.
+constexpr int kRuntimeThreads = 8;
+constexpr int kStopGraceMilliseconds = 1000;
+
+}  // namespace
+
+QtShell::QtShell(Configuration configuration, QWebEngineProfile* profile,
+                 BridgeDispatcher dispatcher,
+                 const std::vector<std::unique_ptr<Facility>>& facilities)
+    : configuration_(std::move(configuration)),
+      profile_(profile),
+      dispatcher_(std::move(dispatcher)),
+      facilities_(facilities),
+      app_menu_(new AppMenuBar(qApp)) {
+    runtime_.setMaxThreadCount(kRuntimeThreads);
+}
+
+WindowHandle QtShell::find_window(const std::string& label) {
+    std::lock_guard lock(windows_mutex_);
+    const auto found = windows_.find(label);
+    return found == windows_.end() ? nullptr : found->second;
+}
+
+std::vector<WindowHandle> QtShell::windows() {
+    std::lock_guard lock(windows_mutex_);
+    std::vector<WindowHandle> all;
+    for (const auto& [label, window] : windows_) all.push_back(window);
+    return all;
+}
+
+Expected<WindowHandle> QtShell::create_window(WindowSpec spec) {
+    return gui_.run(Expected<WindowHandle>(Error{"the application is exiting"}),
+                    [&] { return create_window_on_gui_thread(std::move(spec)); });
+}
+
+Expected<WindowHandle> QtShell::create_window_on_gui_thread(WindowSpec spec) {
+    if (find_window(spec.label)) {
+        return Error{"a window labelled \"" + spec.label + "\" already exists"};
+    }
+    QUrl content;
+    if (const auto* asset = std::get_if<LocalAsset>(&spec.content)) {
+        content = local_asset_url(asset->name);
+        if (content.isEmpty()) return Error{"no embedded asset \"" + asset->name + "\""};
+    } else {
+        const auto& address = std::get<url::Url>(spec.content).href();
+        content = QUrl(QString::fromStdString(address), QUrl::StrictMode);
+        if (!content.isValid()) return Error{"unusable address: " + address};
+    }
+
+    auto* window = new BrowserWindow(spec, profile_, shared_from_this(), dispatcher_);
+    auto handle = std::make_shared<QtShellWindow>(window, gui_);
+    {
+        std::lock_guard lock(windows_mutex_);
+        windows_[spec.label] = handle;
+    }
+    QObject::connect(window, &QObject::destroyed, gui_.context(),
+                     [weak = weak_from_this(), label = spec.label] {
+                         if (auto self = weak.lock()) {
+                             std::lock_guard lock(self->windows_mutex_);
+                             self->windows_.erase(label);
+                         }
+                     });
+    for (const auto& facility : facilities_) facility->window_created(*this, *window);
+    app_menu_->attach(*window);
+    window->view()->setUrl(content);
+    window->present(spec);
+    return WindowHandle(handle);
+}
+
+void QtShell::run_async(std::function<void()> task) {
+    runtime_.start(std::move(task));
+}
+
+Status QtShell::hand_to_default_handler(const std::string& serialized_address) {
+    return open_with_desktop_handler(serialized_address);
+}
+
+void QtShell::notify(const std::string& /*title*/, const std::string& /*text*/) {}
+
+std::optional<std::uint32_t> QtShell::idle_milliseconds() {
+    return std::nullopt;
+}
+
+Expected<std::vector<std::string>> QtShell::current_links() {
+    return Error{"not available"};
+}
+
+std::optional<std::string> QtShell::downloads_folder() {
+    const auto folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    if (folder.isEmpty()) return std::nullopt;
+    return folder.toStdString();
+}
+
+Status QtShell::set_application_menu(const menu::MenuBar& bar) {
+    return gui_.run(Status(Error{"the application is exiting"}), [&]() -> Status {
+        if (auto installed = app_menu_->install(bar); !installed) return installed;
+        std::lock_guard lock(windows_mutex_);
+        for (const auto& [label, handle] : windows_) {
+            auto* window = handle->window();
+            if (window && window->menuBar()->actions().isEmpty()) app_menu_->attach(*window);
+        }
+        return {};
+    });
+}
+
+void QtShell::set_menu_handler(MenuHandler handler) {
+    gui_.run(0, [&] {
+        app_menu_->set_handler(std::move(handler));
+        return 0;
+    });
+}
+
+void QtShell::stop() {
+    gui_.close();
+    runtime_.clear();
+    // Tasks blocked on the event loop are released here; a task that never ends is left behind.
+    QDeadlineTimer grace(kStopGraceMilliseconds);
+    while (!runtime_.waitForDone(10) && !grace.hasExpired()) {
+        QCoreApplication::processEvents();
+    }
+}
+
+}  // namespace ostrelka::shell

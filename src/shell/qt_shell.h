@@ -1,0 +1,69 @@
+// The running application as the core sees it: windows found by label, the shared states, the
+// asynchronous runtime and the desktop services.
+#pragma once
+
+#include <QPointer>
+#include <QThreadPool>
+#include <QWebEngineProfile>
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "app/configuration.h"
+#include "app/shell_context.h"
+#include "shell/app_menu_bar.h"
+#include "shell/bridge_endpoint.h"
+#include "shell/facility.h"
+#include "shell/gui_thread.h"
+#include "shell/shell_window.h"
+
+namespace ostrelka::shell {
+
+class QtShell final : public Shell, public std::enable_shared_from_this<QtShell> {
+  public:
+    QtShell(Configuration configuration, QWebEngineProfile* profile, BridgeDispatcher dispatcher,
+            const std::vector<std::unique_ptr<Facility>>& facilities);
+
+    SharedState& state() override { return state_; }
+
+    WindowHandle find_window(const std::string& label) override;
+    std::vector<WindowHandle> windows() override;
+    Expected<WindowHandle> create_window(WindowSpec spec) override;
+
+    void run_async(std::function<void()> task) override;
+
+    Status hand_to_default_handler(const std::string& serialized_address) override;
+    void notify(const std::string& title, const std::string& text) override;
+    std::optional<std::uint32_t> idle_milliseconds() override;
+    Expected<std::vector<std::string>> current_links() override;
+    std::optional<std::string> downloads_folder() override;
+    Status set_application_menu(const menu::MenuBar& bar) override;
+    void set_menu_handler(MenuHandler handler) override;
+
+    const Configuration& configuration() const { return configuration_; }
+    const GuiThread& gui() const { return gui_; }
+    QWebEngineProfile* profile() const { return profile_; }
+
+    // The event loop has ended: no more work is carried to it, queued tasks are dropped, and
+    // running ones get a short while to finish.
+    void stop();
+
+  private:
+    Expected<WindowHandle> create_window_on_gui_thread(WindowSpec spec);
+
+    SharedState state_;  // Yakinlik, then Hedef
+    Configuration configuration_;
+    GuiThread gui_;
+    QWebEngineProfile* profile_;
+    BridgeDispatcher dispatcher_;
+    const std::vector<std::unique_ptr<Facility>>& facilities_;
+    QThreadPool runtime_;
+    QPointer<AppMenuBar> app_menu_;  // owned by the application object, which outlives use
+
+    std::mutex windows_mutex_;
+    std::map<std::string, std::shared_ptr<QtShellWindow>> windows_;
+};
+
+}  // namespace ostrelka::shell

@@ -1,0 +1,83 @@
+#include "shell/shell_window.h"
+
+#include "shell/web_page.h"
+
+namespace ostrelka::shell {
+namespace {
+
+Error window_closed() {
+    return Error{"the window is closed"};
+}
+
+}  // namespace
+
+QtShellWindow::QtShellWindow(BrowserWindow* window, const GuiThread& gui)
+    : label_(window->label()), window_(window), gui_(gui) {}
+
+template <class Result, class Work>
+Result QtShellWindow::with_window(Work&& work) const {
+    return gui_.run(Result(window_closed()), [&]() -> Result {
+        if (!window_) return window_closed();
+        return work(*window_);
+    });
+}
+
+Expected<bool> QtShellWindow::is_focused() const {
+    return with_window<Expected<bool>>(
+        [](BrowserWindow& window) -> Expected<bool> { return window.isActiveWindow(); });
+}
+
+Expected<std::string> QtShellWindow::current_url() const {
+    return with_window<Expected<std::string>>([](BrowserWindow& window) -> Expected<std::string> {
+        return window.page()->url().toString(QUrl::FullyEncoded).toStdString();
+    });
+}
+
+Status QtShellWindow::navigate(const url::Url& address) {
+    return with_window<Status>([&](BrowserWindow& window) {
+        window.page()->load(QUrl(QString::fromStdString(address.href()), QUrl::StrictMode));
+        return Status::success();
+    });
+}
+
+Status QtShellWindow::evaluate_script(const std::string& script) {
+    return with_window<Status>([&](BrowserWindow& window) {
+        window.page()->runJavaScript(QString::fromStdString(script));
+        return Status::success();
+    });
+}
+
+Status QtShellWindow::show() {
+    return with_window<Status>([](BrowserWindow& window) {
+        window.show();
+        return Status::success();
+    });
+}
+
+Status QtShellWindow::unminimize() {
+    return with_window<Status>([](BrowserWindow& window) {
+        window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+        return Status::success();
+    });
+}
+
+Status QtShellWindow::set_focus() {
+    return with_window<Status>([](BrowserWindow& window) {
+        window.raise();
+        window.activateWindow();
+        return Status::success();
+    });
+}
+
+Status QtShellWindow::set_zoom(double factor) {
+    return with_window<Status>([&](BrowserWindow& window) {
+        window.page()->setZoomFactor(factor);
+        return Status::success();
+    });
+}
+
+Status QtShellWindow::set_badge(bool /*shown*/) {
+    return Error{"not available"};
+}
+
+}  // namespace ostrelka::shell

@@ -1,0 +1,29 @@
+// A window's page: asks the window's policies before every top-level navigation and on every
+// request for a new window, and carries the page's end of the script bridge.
+#pragma once
+
+#include <QWebEnginePage>
+
+#include "app/shell_context.h"
+#include "shell/bridge_endpoint.h"
+
+namespace ostrelka::shell {
+
+class WebPage : public QWebEnginePage {
+    Q_OBJECT
+  public:
+    WebPage(QWebEngineProfile* profile, QObject* parent, const WindowSpec& spec, ShellContext shell,
+            BridgeDispatcher dispatcher);
+
+  protected:
+    bool acceptNavigationRequest(const QUrl& address, NavigationType type,
+                                 bool is_main_frame) override;
+
+  private:
+    void on_new_window_requested(QWebEngineNewWindowRequest& request);
+
+    NavigationHandler on_navigation_;
+    NewWindowHandler on_new_window_;
+};
+
+}  // namespace ostrelka::shell

@@ -1,0 +1,32 @@
+#include "shell/web_profile.h"
+
+#include <QStandardPaths>
+#include <QWebEngineScriptCollection>
+
+#include "app/identity.h"
+#include "shell/local_origin.h"
+#include "shell/page_scripts.h"
+
+namespace ostrelka::shell {
+namespace {
+
+QString per_user_folder(QStandardPaths::StandardLocation base) {
+    return QStandardPaths::writableLocation(base) + QLatin1Char('/') +
+           QLatin1String(identity::kIdentifier) + QLatin1String("/webengine");
+}
+
+}  // namespace
+
+Expected<QWebEngineProfile*> make_web_profile(QObject* parent) {
+    auto scripts = make_page_scripts();
+    if (!scripts) return scripts.error();
+
+    auto* profile = new QWebEngineProfile(QLatin1String(identity::kPackageName), parent);
+    profile->setPersistentStoragePath(per_user_folder(QStandardPaths::GenericDataLocation));
+    profile->setCachePath(per_user_folder(QStandardPaths::GenericCacheLocation));
+    profile->installUrlSchemeHandler(kLocalScheme, new LocalSchemeHandler(profile));
+    profile->scripts()->insert(*scripts);
+    return profile;
+}
+
+}  // namespace ostrelka::shell
