@@ -48,6 +48,10 @@ bool link_stays_inside(const std::filesystem::path& link, const std::filesystem:
     return true;
 }
 
+Error expands_beyond(std::uintmax_t byte_limit) {
+    return Error{"the archive expands to more than " + std::to_string(byte_limit) + " bytes"};
+}
+
 Status check_entry(archive_entry* entry, const std::string& name) {
     if (!is_plain_relative(name)) return leaves_folder(name);
     const auto type = archive_entry_filetype(entry);
@@ -86,6 +90,11 @@ Status extract_zip(std::span<const std::uint8_t> data, const std::filesystem::pa
         const std::string name = raw_name ? raw_name : "";
         if (auto checked = check_entry(entry, name); !checked) return checked;
 
+        // The writer sizes each file as its entry declares, so a declared size counts too.
+        if (archive_entry_size_is_set(entry) &&
+            static_cast<std::uintmax_t>(archive_entry_size(entry)) > byte_limit - written) {
+            return expands_beyond(byte_limit);
+        }
         archive_entry_set_pathname(entry, (folder / name).c_str());
         if (const char* hardlink = archive_entry_hardlink(entry)) {
             archive_entry_set_hardlink(entry, (folder / hardlink).c_str());
@@ -101,10 +110,7 @@ Status extract_zip(std::span<const std::uint8_t> data, const std::filesystem::pa
             if (read == ARCHIVE_EOF) break;
             if (read != ARCHIVE_OK && read != ARCHIVE_WARN) return archive_failure(reader.get());
             written += size;
-            if (written > byte_limit) {
-                return Error{"the archive expands to more than " + std::to_string(byte_limit) +
-                             " bytes"};
-            }
+            if (written > byte_limit) return expands_beyond(byte_limit);
             if (archive_write_data_block(writer.get(), block, size, offset) != ARCHIVE_OK) {
                 return archive_failure(writer.get());
             }

@@ -1,0 +1,134 @@
+#include "update/manifest.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace ostrelka::update {
+namespace {
+
+const std::vector<std::string> kCandidates = {"linux-x86_64-deb", "linux-x86_64"};
+
+Expected<Manifest> read(const std::string& body) {
+    auto document = parse_manifest_json(body);
+    if (!document) return Error{"not JSON: " + document.error().message};
+    return read_manifest(*document);
+}
+
+std::string entry(const std::string& name) {
+    return R"({"url": "https://example.test/)" + name + R"(", "signature": ")" + name + R"("})";
+}
+
+TEST(Manifest, ReadsBothLayoutsAndPicksTheMostSpecificPlatform) {
+    const struct {
+        std::string body;
+        const char* signature;  // of the entry chosen for this platform
+    } cases[] = {
+        {R"({"version": "v2.6.0", "platforms": {"linux-x86_64-deb": )" + entry("deb") +
+             R"(, "linux-x86_64": )" + entry("plain") + "}}",
+         "deb"},
+        {R"({"version": "2.6.0", "platforms": {"darwin-aarch64": )" + entry("mac") +
+             R"(, "linux-x86_64": )" + entry("plain") + "}}",
+         "plain"},
+        {R"({"name": "2.6.0", "url": "https://example.test/all", "signature": "all",
+             "platforms": null})",
+         "all"},
+    };
+    for (const auto& c : cases) {
+        auto manifest = read(c.body);
+        ASSERT_TRUE(manifest.ok()) << c.body << ": " << manifest.error().message;
+        EXPECT_EQ(manifest->version.to_string(), "2.6.0");
+        auto chosen = select_release_entry(*manifest, kCandidates);
+        ASSERT_TRUE(chosen.ok()) << chosen.error().message;
+        EXPECT_EQ(chosen->signature, c.signature);
+    }
+}
+
+TEST(Manifest, KeepsNotesAndDate) {
+    auto manifest = read(R"({"version": "2.6.0", "notes": "Yenilikler", "pub_date":
+        "2026-03-01T12:00:00Z", "url": "https://example.test/p", "signature": "s", "extra": [1]})");
+    ASSERT_TRUE(manifest.ok()) << manifest.error().message;
+    EXPECT_EQ(manifest->notes, "Yenilikler");
+    ASSERT_TRUE(manifest->pub_date.has_value());
+    EXPECT_EQ(manifest->pub_date->month, 3);
+}
+
+TEST(Manifest, NamesTheFirstBrokenRule) {
+    const struct {
+        std::string body;
+        const char* message;
+    } cases[] = {
+        {R"({"url": "https://example.test/p", "signature": "s"})", "missing field `version`"},
+        {R"({"version": "2.6.0", "version": "2.7.0", "url": "https://e.test/", "signature": "s"})",
+         "duplicate field `version`"},
+        {R"({"version": "2.6.0", "name": "2.6.0", "url": "https://e.test/", "signature": "s"})",
+         "duplicate field `version`"},
+        {R"({"version": "2.6.0", "url": "https://e.test/", "url": "https://f.test/", "signature": "s"})",
+         "duplicate field `url`"},
+        {R"({"version": "2.6.0", "platforms": {"linux-x86_64": {"url": "https://e.test/",
+             "signature": "s", "signature": "t"}}})",
+         "duplicate field `signature`"},
+        {R"({"version": "2.6.0", "platforms": {"linux-x86_64": )" + entry("a") +
+             R"(, "linux-x86_64": )" + entry("b") + "}}",
+         "duplicate field `linux-x86_64`"},
+        {R"({"version": "2.6.0", "platforms": {"linux-x86_64": {"url": "https://e.test/"}}})",
+         "missing field `signature`"},
+        {R"({"version": "2.6", "url": "https://e.test/", "signature": "s"})",
+         "unexpected end of input after minor version number"},
+        {R"({"version": 2, "url": "https://e.test/", "signature": "s"})",
+         "invalid type for `version`: number, expected a string"},
+        {R"({"version": "2.6.0", "notes": 5, "url": "https://e.test/", "signature": "s"})",
+         "invalid type for `notes`: number, expected a string"},
+        {R"({"version": "2.6.0", "pub_date": "2026-03-01", "url": "https://e.test/", "signature": "s"})",
+         "invalid value for `pub_date`: premature end of input"},
+        {R"({"version": "2.6.0", "signature": "s"})",
+         "the `url` field was not set on the updater response"},
+        {R"({"version": "2.6.0", "url": "https://e.test/"})",
+         "the `signature` field was not set on the updater response"},
+        {R"({"version": "2.6.0", "platforms": []})",
+         "invalid type for `platforms`: array, expected an object"},
+        {R"(["2.6.0"])", "invalid type for the release manifest: array, expected an object"},
+    };
+    for (const auto& c : cases) {
+        auto manifest = read(c.body);
+        ASSERT_FALSE(manifest.ok()) << c.body;
+        EXPECT_EQ(manifest.error().message, c.message) << c.body;
+    }
+    // Relative addresses are refused with the URL parser's own words.
+    auto relative = read(R"({"version": "2.6.0", "url": "/indir/paket.deb", "signature": "s"})");
+    ASSERT_FALSE(relative.ok());
+    EXPECT_TRUE(relative.error().message.starts_with("invalid URL in `url`: "))
+        << relative.error().message;
+}
+
+TEST(Manifest, RepeatedKeysOutsideTheRulesAreIgnored) {
+    auto manifest = read(R"({"version": "2.6.0", "x": 1, "x": 2, "url": "https://e.test/",
+        "signature": "s", "meta": {"a": 1, "a": 2}})");
+    EXPECT_TRUE(manifest.ok()) << manifest.error().message;
+}
+
+TEST(Manifest, ListsTheCandidatesWhenNoneIsPresent) {
+    auto manifest =
+        read(R"({"version": "2.6.0", "platforms": {"darwin-aarch64": )" + entry("mac") + "}}");
+    ASSERT_TRUE(manifest.ok());
+    auto chosen = select_release_entry(*manifest, kCandidates);
+    ASSERT_FALSE(chosen.ok());
+    EXPECT_EQ(chosen.error().message,
+              "None of the fallback platforms `[\"linux-x86_64-deb\", \"linux-x86_64\"]` were "
+              "found in the response `platforms` object");
+}
+
+TEST(Manifest, RefusesBodiesThatAreNotJsonOrNestTooDeeply) {
+    EXPECT_FALSE(parse_manifest_json("<html>").ok());
+    EXPECT_FALSE(parse_manifest_json(R"({"version": "2.6.0")").ok());
+    EXPECT_FALSE(parse_manifest_json("{\"version\": \"\xff\"}").ok());
+
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    auto parsed = parse_manifest_json(deep);
+    ASSERT_FALSE(parsed.ok());
+    EXPECT_EQ(parsed.error().message, "JSON nested more than 64 levels deep");
+    EXPECT_TRUE(parse_manifest_json(std::string(64, '[') + std::string(64, ']')).ok());
+}
+
+}  // namespace
+}  // namespace ostrelka::update
