@@ -56,7 +56,7 @@ TEST(Permissions, LocalStartPageMayCallEveryCommandFromAnyWindow) {
 
 TEST(Permissions, UnknownOrMiscasedCommandsAreRefusedEverywhere) {
     for (const char* command : {"Bildir", "BILDIR", "bildir ", "", "plugin:event|emit", "notify",
-                                "open", "window", "hedeff", "surum\0x"}) {
+                                "open", "window", "hedeff", "surumm"}) {
         EXPECT_FALSE(is_command_permitted(command, "main", kLocal)) << command;
         EXPECT_FALSE(is_command_permitted(command, "main", remote("https://panel.localhost/")));
     }
