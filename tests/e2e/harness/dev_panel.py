@@ -130,6 +130,22 @@ class DevPanel:
             raise RuntimeError(f"the script failed in the page: {result['error']}")
         return result["value"]
 
+    def navigate(self, page, url, timeout=30):
+        """Makes a page go to `url` (as its own script would) and answers the new page's load event."""
+        events = self.events()
+        since = events[-1]["seq"] if events else 0
+        self.run(page, f"setTimeout(() => location.assign({json.dumps(url)}), 0);", timeout)
+        return self.wait_event(since=since, timeout=timeout, tur="yuklendi", cerceve=False, url=url)
+
+    def element_center(self, page, element_id):
+        """Where to click an element, in the page's viewport: (x, y, viewport width, height)."""
+        script = (f"const r = document.getElementById({json.dumps(element_id)}).getBoundingClientRect();"
+                  " return [r.x + r.width / 2, r.y + r.height / 2, innerWidth, innerHeight];")
+        result = self.run(page, script)
+        if not result["ok"]:
+            raise RuntimeError(result["error"])
+        return result["value"]
+
     def set_response(self, host, path, status=200, body=None, body_bytes=None,
                      content_type="application/json", headers=None, drop=False):
         """Makes host+path answer this way until the next reset. `body` may be text or a JSON value."""

@@ -101,6 +101,13 @@ class X11:
         self._run("xdotool", "mousemove", "--window", str(window), str(x), str(y),
                   "click", str(button))
 
+    def click_in_page(self, window, viewport_point):
+        """Clicks a point of the page given as (x, y, viewport width, viewport height); the web view
+        fills the window below the menu bar."""
+        x, y, view_width, view_height = viewport_point
+        geometry = self.geometry(window)
+        self.click(window, round(x + geometry.width - view_width), round(y + geometry.height - view_height))
+
     def screenshot(self, path, window=None):
         self._run("import", "-window", "root" if window is None else str(window), str(path))
         return path
