@@ -33,9 +33,12 @@ Expected<std::string> parse_host(std::string_view input, bool is_opaque) {
     }
     if (is_opaque) return parse_opaque_host(input);
 
-    std::string domain;
-    append_well_formed_utf8(domain, percent_decode(input));
-    auto ascii_domain = domain_to_ascii(domain);
+    std::string decoded;
+    if (input.find('%') != std::string_view::npos) {
+        append_well_formed_utf8(decoded, percent_decode(input));
+        input = decoded;
+    }
+    auto ascii_domain = domain_to_ascii(input);
     if (!ascii_domain) return ascii_domain;
     if (ends_in_a_number(*ascii_domain)) {
         auto address = parse_ipv4(*ascii_domain);

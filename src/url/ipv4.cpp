@@ -54,12 +54,12 @@ std::optional<std::uint64_t> parse_ipv4_number(std::string_view input) {
 }  // namespace
 
 bool ends_in_a_number(std::string_view input) {
-    auto parts = split_on_dots(input);
-    if (parts.back().empty()) {
-        if (parts.size() == 1) return false;
-        parts.pop_back();
+    if (input.ends_with('.')) {
+        if (input.size() == 1) return false;
+        input.remove_suffix(1);
     }
-    const std::string_view last = parts.back();
+    const std::size_t dot = input.rfind('.');
+    const std::string_view last = dot == std::string_view::npos ? input : input.substr(dot + 1);
     bool all_digits = !last.empty();
     for (char c : last) all_digits = all_digits && is_ascii_digit(c);
     return all_digits || parse_ipv4_number(last).has_value();

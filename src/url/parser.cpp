@@ -1,5 +1,6 @@
 #include "url/parser.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <utility>
 
@@ -107,6 +108,19 @@ class StateMachine {
     }
     std::string_view from_pointer() const {
         return std::string_view(input_).substr(static_cast<std::size_t>(pointer_));
+    }
+    // The current byte and those after it up to (not including) the next one in `stops`; the
+    // pointer is left on the run's last byte. States that only collect ordinary bytes take them
+    // in one piece this way instead of one step per byte.
+    std::string_view take_run(std::string_view stops) {
+        const auto begin = static_cast<std::size_t>(pointer_);
+        const std::size_t end = std::min(input_.find_first_of(stops, begin + 1), input_.size());
+        pointer_ = static_cast<std::ptrdiff_t>(end) - 1;
+        return std::string_view(input_).substr(begin, end - begin);
+    }
+    // Backslash ends authorities and path segments only in special URLs.
+    std::string_view separators(std::string_view stops, std::string_view special_stops) const {
+        return url_.special ? special_stops : stops;
     }
     bool fail(const char* message) {
         error_ = message;
@@ -331,7 +345,7 @@ class StateMachine {
             buffer_.clear();
             go(State::kHost);
         } else {
-            buffer_ += static_cast<char>(cp);
+            buffer_ += take_run(separators("@/?#", "@/?#\\"));
         }
         return true;
     }
@@ -351,7 +365,7 @@ class StateMachine {
         } else {
             if (cp == '[') inside_brackets_ = true;
             if (cp == ']') inside_brackets_ = false;
-            buffer_ += static_cast<char>(cp);
+            buffer_ += take_run(separators(":[]/?#", ":[]/?#\\"));
         }
         return true;
     }
@@ -500,7 +514,7 @@ class StateMachine {
                 go(State::kFragment);
             }
         } else {
-            append_percent_encoded(buffer_, static_cast<char>(cp), EncodeSet::kPath);
+            append_percent_encoded(buffer_, take_run(separators("/?#", "/?#\\")), EncodeSet::kPath);
         }
         return true;
     }
@@ -514,31 +528,26 @@ class StateMachine {
             url_.fragment.emplace();
             go(State::kFragment);
         } else if (cp != kEndOfInput) {
-            append_percent_encoded(*url_.opaque_path, static_cast<char>(cp), EncodeSet::kC0Control);
+            append_percent_encoded(*url_.opaque_path, take_run("?#"), EncodeSet::kC0Control);
         }
         return true;
     }
 
     bool query() {
         const int cp = c();
-        if (cp == '#' || cp == kEndOfInput) {
-            append_percent_encoded(*url_.query, buffer_,
+        if (cp == '#') {
+            url_.fragment.emplace();
+            go(State::kFragment);
+        } else if (cp != kEndOfInput) {
+            append_percent_encoded(*url_.query, take_run("#"),
                                    url_.special ? EncodeSet::kSpecialQuery : EncodeSet::kQuery);
-            buffer_.clear();
-            if (cp == '#') {
-                url_.fragment.emplace();
-                go(State::kFragment);
-            }
-        } else {
-            buffer_ += static_cast<char>(cp);
         }
         return true;
     }
 
     bool fragment() {
-        if (c() != kEndOfInput) {
-            append_percent_encoded(*url_.fragment, static_cast<char>(c()), EncodeSet::kFragment);
-        }
+        if (c() != kEndOfInput)
+            append_percent_encoded(*url_.fragment, take_run(""), EncodeSet::kFragment);
         return true;
     }
 

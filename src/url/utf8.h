@@ -24,8 +24,14 @@ void append_well_formed_utf8(std::string& out, std::string_view input, SkipByte 
     while (i < input.size()) {
         const auto lead = static_cast<unsigned char>(input[i]);
         if (lead < 0x80) {
-            if (!skip(input[i])) out += input[i];
-            ++i;
+            // Plain ASCII is the common case: copy it a run at a time.
+            std::size_t end = i;
+            while (end < input.size() && static_cast<unsigned char>(input[end]) < 0x80 &&
+                   !skip(input[end])) {
+                ++end;
+            }
+            out.append(input.substr(i, end - i));
+            i = end == i ? i + 1 : end;
             continue;
         }
         std::size_t needed = 0;
