@@ -97,7 +97,7 @@ std::optional<std::string> convert_labels_separately(std::string_view mapped) {
     }
 }
 
-Expected<std::string> process_with_icu(std::string_view domain) {
+Expected<std::string> process_piece_with_icu(std::string_view domain) {
     const Error invalid{"invalid international domain name"};
     auto conversion = convert(uidna_nameToASCII_UTF8, domain);
     if (!conversion) return invalid;
@@ -108,6 +108,28 @@ Expected<std::string> process_with_icu(std::string_view domain) {
     }
     if (conversion->errors != 0) return invalid;
     return std::move(conversion->ascii);
+}
+
+// ICU's time grows with the square of the number of labels, so a long domain goes through it
+// a few hundred bytes at a time, cut at ASCII dots. The result is the same: every check is made
+// per label (the Bidi Rule included, see convert_labels_separately), and a dot neither maps
+// nor composes with its neighbours.
+Expected<std::string> process_with_icu(std::string_view domain) {
+    constexpr std::size_t kPieceBytes = 256;
+    std::string ascii;
+    for (;;) {
+        const std::size_t cut =
+            domain.size() <= kPieceBytes ? std::string_view::npos : domain.find('.', kPieceBytes);
+        const std::string_view piece = domain.substr(0, cut);
+        if (!piece.empty()) {
+            auto converted = process_piece_with_icu(piece);
+            if (!converted) return converted;
+            ascii += *converted;
+        }
+        if (cut == std::string_view::npos) return ascii;
+        ascii += '.';
+        domain.remove_prefix(cut + 1);
+    }
 }
 
 }  // namespace

@@ -138,8 +138,11 @@ class StateMachine {
     }
 
     void shorten_path() {
-        if (url_.scheme == "file" && url_.path.has_one_segment() &&
-            is_normalized_windows_drive_letter(url_.path.first())) {
+        // A file URL's path that is just a drive letter ("/C:") stays. Checked on the length
+        // first so that long paths cost nothing extra per "..".
+        const std::string_view path = url_.path.serialization();
+        if (url_.scheme == "file" && path.size() == 3 &&
+            is_normalized_windows_drive_letter(path.substr(1))) {
             return;
         }
         url_.path.remove_last();

@@ -16,7 +16,6 @@ class PathList {
     explicit PathList(std::string serialization) : text_(std::move(serialization)) {}
 
     bool empty() const { return text_.empty(); }
-    bool has_one_segment() const { return !empty() && text_.find('/', 1) == std::string::npos; }
     std::string_view first() const {
         const std::size_t end = text_.find('/', 1);
         return std::string_view(text_).substr(1, end == std::string::npos ? end : end - 1);

@@ -1,6 +1,9 @@
 // Behaviour the rest of the program relies on that the conformance data does not reach.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <string_view>
+
 #include "url/url.h"
 
 namespace ostrelka::url {
@@ -65,6 +68,34 @@ TEST(UrlParse, IllFormedUtf8BecomesReplacementCharacters) {
     }
     EXPECT_FALSE(Url::parse("https://\xFF/").ok());
     EXPECT_FALSE(Url::parse("https://h%FF/").ok());
+}
+
+std::string repeated(std::string_view text, int count) {
+    std::string output;
+    for (int i = 0; i < count; ++i) output += text;
+    return output;
+}
+
+// Long international hosts are converted a piece at a time; the outcome must not depend on
+// where the pieces are cut.
+TEST(UrlParse, LongInternationalHostsConvertLabelByLabel) {
+    auto many = Url::parse("https://" + repeated("\xC3\xA9.", 300) + "example/");
+    ASSERT_TRUE(many.ok());
+    EXPECT_EQ(many->hostname(), repeated("xn--9ca.", 300) + "example");
+
+    auto trailing_dot = Url::parse("https://" + repeated("\xC3\xA9.", 300) + "/");
+    ASSERT_TRUE(trailing_dot.ok());
+    EXPECT_EQ(trailing_dot->hostname(), repeated("xn--9ca.", 300));
+
+    auto digit_labels = Url::parse("https://" + repeated("1.", 300) + "\xD9\x8A/");
+    ASSERT_TRUE(digit_labels.ok());
+    EXPECT_EQ(digit_labels->hostname(), repeated("1.", 300) + "xn--mhb");
+
+    EXPECT_FALSE(Url::parse("https://" + repeated("\xC3\xA9.", 300) + "\xEF\xBF\xBD/").ok());
+    EXPECT_FALSE(Url::parse("https://" + repeated("\xC3\xA9.", 300) +
+                            "\xD9\x8A"
+                            "a/")
+                     .ok());
 }
 
 TEST(UrlParse, ParsedUrlServesAsBaseIncludingItsComponents) {
