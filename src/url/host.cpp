@@ -26,7 +26,7 @@ Expected<std::string> parse_opaque_host(std::string_view input) {
 
 Expected<std::string> parse_host(std::string_view input, bool is_opaque) {
     if (!input.empty() && input.front() == '[') {
-        if (input.back() != ']' || input.size() < 2) return Error{"unclosed IPv6 address"};
+        if (input.size() < 2 || input.back() != ']') return Error{"unclosed IPv6 address"};
         auto address = parse_ipv6(input.substr(1, input.size() - 2));
         if (!address) return address.error();
         return "[" + serialize_ipv6(*address) + "]";

@@ -442,7 +442,7 @@ class StateMachine {
         }
         if (base_ != nullptr && base_->scheme == "file") {
             url_.host = base_->host;
-            if (!starts_with_windows_drive_letter(from_pointer()) && !base_->path.empty() &&
+            if (!starts_with_windows_drive_letter(from_pointer()) &&
                 is_normalized_windows_drive_letter(base_->path.first())) {
                 url_.path.append(base_->path.first());
             }

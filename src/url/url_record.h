@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace ostrelka::url {
 
@@ -17,6 +18,7 @@ class PathList {
 
     bool empty() const { return text_.empty(); }
     std::string_view first() const {
+        if (empty()) return {};
         const std::size_t end = text_.find('/', 1);
         return std::string_view(text_).substr(1, end == std::string::npos ? end : end - 1);
     }
