@@ -1,0 +1,345 @@
+#include "update/updater.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+
+#include "fixtures.h"
+#include "https_test_server.h"
+
+namespace ostrelka::update {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using testing::fixture_base64;
+using testing::fixture_bytes;
+using testing::HttpsTestServer;
+
+class Updater_ : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { server_ = new HttpsTestServer(); }
+    static void TearDownTestSuite() { delete server_; }
+
+    void SetUp() override {
+        char pattern[] = "/tmp/updater-temp-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        temp_ = pattern;
+    }
+    void TearDown() override { fs::remove_all(temp_); }
+
+    static json serve_json(const json& body, int status = 200) {
+        return {{"status", status}, {"body", body.dump()}};
+    }
+    static json release_manifest(const std::string& version, const std::string& package_path,
+                                 const std::string& signature_fixture) {
+        return {{"version", version},
+                {"platforms",
+                 {{"linux-x86_64-deb",
+                   {{"url", server_->url(package_path)},
+                    {"signature", fixture_base64(signature_fixture)}}}}}};
+    }
+    static json serve_fixture(const std::string& name) {
+        return {{"status", 200}, {"body_file", testing::fixture_path(name)}};
+    }
+
+    UpdaterConfig config(const std::vector<std::string>& endpoints) {
+        UpdaterConfig made;
+        for (const auto& endpoint : endpoints) made.endpoints.push_back(*url::Url::parse(endpoint));
+        made.public_key = fixture_base64("trusted.pub");
+        made.product_name = "Ostrelka";
+        made.current_version = "2.5.0";
+        made.platform_keys = {"linux-x86_64-deb", "linux-x86_64"};
+        made.http = {"ostrelka-updater/2.5.0", server_->ca_file()};
+        made.temp_folder = temp_;
+        made.extraction_limit = 1 << 20;
+        made.hand_off = [this](const fs::path& package) -> Status {
+            handed_off_.push_back(package);
+            if (hand_off_fails_) return Error{"xdg-open could not be started: No such file"};
+            return {};
+        };
+        made.on_installer_started = [this] { ++installer_started_; };
+        return made;
+    }
+    Updater prepare(const std::vector<std::string>& endpoints) {
+        auto updater = Updater::prepare(config(endpoints));
+        EXPECT_TRUE(updater.ok());
+        return std::move(*updater);
+    }
+    std::string check_outcome(const std::vector<std::string>& endpoints) {
+        auto release = prepare(endpoints).check();
+        if (!release) return release.error().message;
+        return *release ? "release " + (*release)->version.to_string() : "no update";
+    }
+    std::vector<std::string> requested_paths() {
+        std::vector<std::string> paths;
+        for (const auto& request : server_->requests()) paths.push_back(request["path"]);
+        return paths;
+    }
+    Release release_of(const std::string& package_path, const std::string& signature_fixture,
+                       const std::string& version = "2.6.0") {
+        return Release{*version::SemanticVersion::parse(version), std::nullopt, std::nullopt,
+                       *url::Url::parse(server_->url(package_path)),
+                       fixture_base64(signature_fixture)};
+    }
+    std::vector<fs::path> temp_entries() {
+        std::vector<fs::path> entries;
+        for (const auto& item : fs::directory_iterator(temp_)) entries.push_back(item.path());
+        return entries;
+    }
+
+    static std::string closed_port_url() {
+        // A port that was free a moment ago: nothing listens there.
+        return "https://127.0.0.1:1/guncelleme.json";
+    }
+
+    static HttpsTestServer* server_;
+    fs::path temp_;
+    std::vector<fs::path> handed_off_;
+    bool hand_off_fails_ = false;
+    int installer_started_ = 0;
+};
+HttpsTestServer* Updater_::server_ = nullptr;
+
+TEST_F(Updater_, PreparingNeedsAnEndpoint) {
+    auto updater = Updater::prepare(config({}));
+    ASSERT_FALSE(updater.ok());
+    EXPECT_EQ(updater.error().message, "Updater does not have any endpoints set.");
+}
+
+TEST_F(Updater_, OnlyANewerVersionIsARelease) {
+    const struct {
+        const char* version;
+        const char* outcome;
+    } cases[] = {
+        {"2.5.0", "no update"},
+        {"2.4.9", "no update"},
+        {"2.5.0-beta", "no update"},
+        {"v2.6.0", "release 2.6.0"},
+        {"2.5.1-rc.1", "release 2.5.1-rc.1"},
+    };
+    for (const auto& c : cases) {
+        // Older and equal versions never fail for a missing platform.
+        json manifest = {{"version", c.version}, {"platforms", json::object()}};
+        if (std::string(c.outcome) != "no update") {
+            manifest = release_manifest(c.version, "/p.deb", "package.deb.prehashed.minisig");
+        }
+        server_->serve({{"/a", serve_json(manifest)}});
+        EXPECT_EQ(check_outcome({server_->url("/a")}), c.outcome) << c.version;
+    }
+}
+
+TEST_F(Updater_, AsksEndpointsInOrderByTheirAnswers) {
+    const auto valid =
+        serve_json(release_manifest("2.6.0", "/p.deb", "package.deb.legacy.minisig"));
+    const json no_version = serve_json({{"url", "https://e.test/p"}, {"signature", "s"}});
+    const struct {
+        const char* what;
+        json first;
+        json second;
+        const char* outcome;
+        std::vector<std::string> asked;
+    } cases[] = {
+        {"204 ends the check", {{"status", 204}}, valid, "no update", {"/a"}},
+        {"500 then 404",
+         {{"status", 500}},
+         {{"status", 404}},
+         "Could not fetch a valid release JSON from the remote",
+         {"/a", "/b"}},
+        {"a body that is not JSON ends at once",
+         {{"status", 200}, {"body", "<html>"}},
+         valid,
+         "[json.exception.parse_error.101] parse error at line 1, column 1: syntax error while "
+         "parsing value - invalid literal; last read: '<'",
+         {"/a"}},
+        {"an unreadable manifest is passed over", no_version, valid, "release 2.6.0", {"/a", "/b"}},
+        {"only unreadable manifests",
+         no_version,
+         {{"status", 404}},
+         "missing field `version`",
+         {"/a", "/b"}},
+        {"a 3xx without location is skipped",
+         {{"status", 302}},
+         valid,
+         "release 2.6.0",
+         {"/a", "/b"}},
+    };
+    for (const auto& c : cases) {
+        server_->serve({{"/a", c.first}, {"/b", c.second}});
+        EXPECT_EQ(check_outcome({server_->url("/a"), server_->url("/b")}), c.outcome) << c.what;
+        EXPECT_EQ(requested_paths(), c.asked) << c.what;
+    }
+}
+
+TEST_F(Updater_, ConnectionFailuresAreRememberedAndTheNextEndpointAsked) {
+    server_->serve(
+        {{"/b", serve_json(release_manifest("2.6.0", "/p.deb", "package.deb.legacy.minisig"))}});
+    EXPECT_EQ(check_outcome({closed_port_url(), server_->url("/b")}), "release 2.6.0");
+
+    server_->serve({{"/b", {{"status", 404}}}});
+    const auto outcome = check_outcome({closed_port_url(), server_->url("/b")});
+    EXPECT_TRUE(outcome.starts_with("Couldn't connect to server")) << outcome;
+}
+
+TEST_F(Updater_, SendsTheCheckHeadersAndVerifiesTheServer) {
+    server_->serve({{"/a", {{"status", 204}}}});
+    EXPECT_EQ(check_outcome({server_->url("/a")}), "no update");
+    const auto requests = server_->requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0]["accept"], "application/json");
+    EXPECT_EQ(requests[0]["user_agent"], "ostrelka-updater/2.5.0");
+
+    // Without the test CA the server is a stranger: the certificate check fails.
+    auto untrusting = config({server_->url("/a")});
+    untrusting.http.ca_file = "/etc/ssl/certs/ca-certificates.crt";
+    auto release = Updater::prepare(std::move(untrusting))->check();
+    ASSERT_FALSE(release.ok());
+    EXPECT_NE(release.error().message.find("certificate"), std::string::npos)
+        << release.error().message;
+}
+
+TEST_F(Updater_, NeverFollowsARedirectToPlainHttp) {
+    // A plain listener stands where the redirect points; it must never see a connection.
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const std::string plain = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/x";
+
+    server_->serve({{"/a", {{"status", 302}, {"headers", {{"Location", plain}}}}}});
+    EXPECT_EQ(check_outcome({server_->url("/a")}),
+              "Could not fetch a valid release JSON from the remote");
+    EXPECT_LT(::accept(listener, nullptr, nullptr), 0);
+    ::close(listener);
+
+    // An https redirect is followed.
+    server_->serve({{"/a", {{"status", 302}, {"headers", {{"Location", server_->url("/b")}}}}},
+                    {"/b", {{"status", 204}}}});
+    EXPECT_EQ(check_outcome({server_->url("/a")}), "no update");
+}
+
+TEST_F(Updater_, ATruncatedManifestBodyEndsTheCheck) {
+    server_->serve({{"/a", {{"status", 200}, {"body", "{\"version\":"}, {"truncate", true}}},
+                    {"/b", {{"status", 204}}}});
+    const auto outcome = check_outcome({server_->url("/a"), server_->url("/b")});
+    EXPECT_TRUE(outcome.starts_with("Transferred a partial file")) << outcome;
+    EXPECT_EQ(requested_paths(), std::vector<std::string>{"/a"});
+}
+
+TEST_F(Updater_, ReadsAFiftyMegabyteManifest) {
+    auto manifest = release_manifest("2.6.0", "/p.deb", "package.deb.legacy.minisig");
+    manifest["notes"] = std::string(50 << 20, 'n');
+    const auto file = temp_ / "big.json";
+    std::ofstream(file) << manifest.dump();
+    server_->serve({{"/a", {{"status", 200}, {"body_file", file.string()}}}});
+    EXPECT_EQ(check_outcome({server_->url("/a")}), "release 2.6.0");
+}
+
+TEST_F(Updater_, DownloadsAndVerifiesThePackage) {
+    server_->serve({{"/p.deb", serve_fixture("package.deb")}});
+    auto package = prepare({server_->url("/a")})
+                       .download(release_of("/p.deb", "package.deb.version-2.6.0.minisig"));
+    ASSERT_TRUE(package.ok()) << package.error().message;
+    EXPECT_EQ(*package, fixture_bytes("package.deb"));
+    EXPECT_EQ(server_->requests().at(0)["accept"], "application/octet-stream");
+}
+
+TEST_F(Updater_, DownloadFailuresNameTheStatusOrTheSignature) {
+    const struct {
+        json route;
+        const char* message;
+    } cases[] = {
+        {{{"status", 404}}, "Download request failed with status: 404 Not Found"},
+        {{{"status", 599}}, "Download request failed with status: 599 <unknown status code>"},
+        {serve_fixture("other.deb"), "The signature verification failed"},
+    };
+    for (const auto& c : cases) {
+        server_->serve({{"/p.deb", c.route}});
+        auto package = prepare({server_->url("/a")})
+                           .download(release_of("/p.deb", "package.deb.legacy.minisig"));
+        ASSERT_FALSE(package.ok());
+        EXPECT_EQ(package.error().message, c.message);
+    }
+    EXPECT_TRUE(temp_entries().empty());
+}
+
+TEST_F(Updater_, InstallsADebianPackageIntoAFreshFolderAndHandsItOver) {
+    const auto package = fixture_bytes("package.deb");
+    auto updater = prepare({server_->url("/a")});
+    ASSERT_TRUE(updater.install(release_of("/p", "package.deb.legacy.minisig"), package).ok());
+    ASSERT_TRUE(updater.install(release_of("/p", "package.deb.legacy.minisig"), package).ok());
+
+    ASSERT_EQ(handed_off_.size(), 2u);
+    EXPECT_NE(handed_off_[0].parent_path(), handed_off_[1].parent_path());
+    for (const auto& installer : handed_off_) {
+        EXPECT_EQ(installer.parent_path().parent_path(), temp_);
+        EXPECT_TRUE(std::regex_match(installer.parent_path().filename().string(),
+                                     std::regex("Ostrelka-2\\.6\\.0-updater-[A-Za-z0-9]{6}")));
+        EXPECT_EQ(installer.filename(), "Ostrelka-2.6.0-installer.deb");
+        std::ifstream written(installer, std::ios::binary);
+        EXPECT_EQ(std::vector<std::uint8_t>(std::istreambuf_iterator<char>(written), {}), package);
+    }
+    EXPECT_EQ(installer_started_, 2);
+}
+
+TEST_F(Updater_, AFailedHandOffDeletesTheInstallerAndLeavesTheProgramRunning) {
+    hand_off_fails_ = true;
+    auto status =
+        prepare({server_->url("/a")})
+            .install(release_of("/p", "package.deb.legacy.minisig"), fixture_bytes("package.deb"));
+    ASSERT_FALSE(status.ok());
+    EXPECT_EQ(status.message(), "xdg-open could not be started: No such file");
+    ASSERT_EQ(handed_off_.size(), 1u);
+    EXPECT_FALSE(fs::exists(handed_off_[0]));
+    EXPECT_TRUE(fs::is_directory(handed_off_[0].parent_path()));
+    EXPECT_EQ(installer_started_, 0);
+}
+
+TEST_F(Updater_, InstallsTheFirstPackageOfAZipArchive) {
+    auto status =
+        prepare({server_->url("/a")})
+            .install(release_of("/p", "installer.zip.minisig"), fixture_bytes("installer.zip"));
+    ASSERT_TRUE(status.ok()) << status.message();
+    ASSERT_EQ(handed_off_.size(), 1u);
+    EXPECT_EQ(handed_off_[0].filename(), "a-installer.deb");
+    EXPECT_EQ(installer_started_, 1);
+}
+
+TEST_F(Updater_, InstallRefusesWhatItCannotInstall) {
+    auto flipped = fixture_bytes("package.deb");
+    flipped.back() ^= 0x20;
+    const struct {
+        const char* what;
+        std::vector<std::uint8_t> package;
+        const char* signature;
+        const char* message;
+    } cases[] = {
+        {"tampered after download", flipped, "package.deb.legacy.minisig",
+         "The signature verification failed"},
+        {"a Windows executable", fixture_bytes("installer.exe"), "installer.exe.minisig",
+         "invalid updater binary format"},
+        {"an archive without installer", fixture_bytes("text-only.zip"), "text-only.zip.minisig",
+         "binary for the current target not found in the archive"},
+    };
+    for (const auto& c : cases) {
+        auto status =
+            prepare({server_->url("/a")}).install(release_of("/p", c.signature), c.package);
+        ASSERT_FALSE(status.ok()) << c.what;
+        EXPECT_EQ(status.message(), c.message) << c.what;
+    }
+    EXPECT_TRUE(handed_off_.empty());
+    EXPECT_EQ(installer_started_, 0);
+}
+
+}  // namespace
+}  // namespace ostrelka::update
