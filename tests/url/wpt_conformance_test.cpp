@@ -17,7 +17,8 @@ namespace {
 using nlohmann::json;
 
 // Entries this parser does not pass, by data file and input, with the reason. Each is counted
-// as skipped rather than failed.
+// as skipped rather than failed. Empty: every entry passes, including the one whose input has
+// unpaired surrogates (see replace_unpaired_surrogates).
 struct KnownFailure {
     const char* file;
     const char* input;
@@ -135,7 +136,8 @@ Tally run_file(const std::string& name, Check check) {
     for (const json& entry : load(name)) {
         if (!entry.is_object()) continue;  // a comment
         const auto input = entry["input"].get<std::string>();
-        if (known_failure(name, input) != nullptr) {
+        if (const KnownFailure* skip = known_failure(name, input)) {
+            std::cout << "  skipped " << json(input).dump() << ": " << skip->reason << "\n";
             ++tally.skipped;
             continue;
         }
