@@ -6,6 +6,7 @@
 #include "bridge/arguments.h"
 #include "bridge/rejection_texts.h"
 #include "bridge/text_cut.h"
+#include "update/update_flow.h"
 #include "url/url.h"
 #include "web/panel_address.h"
 #include "web/window_factory.h"
@@ -78,9 +79,13 @@ void magaza(const CommandCall&, BridgeReply reply) {
     reply(false);
 }
 
-// The update flow is wired in here.
-void guncelle(const CommandCall&, BridgeReply reply) {
-    reject(reply, not_available_text("guncelle"));
+// Network steps run off the event loop; a started installer ends the process with no answer.
+void guncelle(const CommandCall& call, BridgeReply reply) {
+    call.shell->run_async([shell = call.shell, reply = std::move(reply)] {
+        auto outcome = update::guncelle(shell);
+        if (!outcome) return reject(reply, outcome.error().message);
+        if (!*outcome) reply(false);
+    });
 }
 
 }  // namespace ostrelka::bridge

@@ -22,8 +22,4 @@ std::string not_a_window_text() {
     return "Bu komut yalnızca bir pencerenin kendi sayfasından çağrılabilir.";
 }
 
-std::string not_available_text(std::string_view command) {
-    return "Bu komut henüz kullanılamıyor: " + std::string(command);
-}
-
 }  // namespace ostrelka::bridge

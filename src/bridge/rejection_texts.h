@@ -12,7 +12,5 @@ std::string refused_text(std::string_view command);
 std::string argument_error_text(std::string_view argument);
 // The caller is not the web view that fills an application window.
 std::string not_a_window_text();
-// A command whose work is not wired into this build.
-std::string not_available_text(std::string_view command);
 
 }  // namespace ostrelka::bridge

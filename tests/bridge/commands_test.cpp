@@ -180,10 +180,12 @@ TEST(IdleTicks, SubtractsAcrossTheCountersWrapAround) {
     EXPECT_EQ(bridge::idle_seconds_from_ticks(0, 0xFFFF'FFFFU), 0U);
 }
 
-TEST(Guncelle, RejectsUntilTheUpdateFlowIsWired) {
+TEST(Guncelle, RunsOnTheAsynchronousRuntime) {
     auto shell = std::make_shared<FakeShell>();
-    EXPECT_EQ(call_bridge(shell, panel_caller(), "guncelle")->rejection(),
-              "Bu komut henüz kullanılamıyor: guncelle");
+    auto answer = call_bridge(shell, panel_caller(), "guncelle", {{"ignored", 1}});
+    EXPECT_EQ(answer->replies, 0);
+    EXPECT_EQ(shell->tasks.size(), 1u);
+    shell->tasks.clear();  // not run: it would ask the real update endpoints
 }
 
 }  // namespace
