@@ -8,6 +8,8 @@
 
 #include <utility>
 
+#include "shell/desktop_notifications.h"
+#include "shell/idle_time.h"
 #include "shell/local_origin.h"
 #include "shell/opener.h"
 
@@ -92,10 +94,12 @@ Status QtShell::hand_to_default_handler(const std::string& serialized_address) {
     return open_with_desktop_handler(serialized_address);
 }
 
-void QtShell::notify(const std::string& /*title*/, const std::string& /*text*/) {}
+void QtShell::notify(const std::string& title, const std::string& text) {
+    send_desktop_notification(title, text);
+}
 
 std::optional<std::uint32_t> QtShell::idle_milliseconds() {
-    return std::nullopt;
+    return gui_.run(std::optional<std::uint32_t>{}, [] { return x11_idle_milliseconds(); });
 }
 
 Expected<std::vector<std::string>> QtShell::current_links() {

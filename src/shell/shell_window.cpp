@@ -1,6 +1,7 @@
 #include "shell/shell_window.h"
 
 #include "shell/web_page.h"
+#include "shell/window_badge.h"
 
 namespace ostrelka::shell {
 namespace {
@@ -76,8 +77,11 @@ Status QtShellWindow::set_zoom(double factor) {
     });
 }
 
-Status QtShellWindow::set_badge(bool /*shown*/) {
-    return Error{"not available"};
+Status QtShellWindow::set_badge(bool shown) {
+    return with_window<Status>([&](BrowserWindow& window) {
+        show_window_badge(window, shown);
+        return Status::success();
+    });
 }
 
 }  // namespace ostrelka::shell

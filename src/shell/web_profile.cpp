@@ -4,6 +4,7 @@
 #include <QWebEngineScriptCollection>
 
 #include "app/identity.h"
+#include "shell/download_bridge.h"
 #include "shell/local_origin.h"
 #include "shell/page_scripts.h"
 
@@ -26,6 +27,7 @@ Expected<QWebEngineProfile*> make_web_profile(QObject* parent) {
     profile->setCachePath(per_user_folder(QStandardPaths::GenericCacheLocation));
     profile->installUrlSchemeHandler(kLocalScheme, new LocalSchemeHandler(profile));
     profile->scripts()->insert(*scripts);
+    connect_downloads(*profile);
     return profile;
 }
 

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "app/identity.h"
+#include "web/download_handler.h"
 #include "web/navigation_policy.h"
 
 namespace ostrelka::web {
@@ -25,6 +26,7 @@ Expected<WindowHandle> build_window(const ShellContext& shell, const std::string
     spec.on_new_window = [shell](const url::Url& requested) {
         handle_new_window_request(shell, requested);
     };
+    spec.on_download = make_download_handler(shell);
     return shell->create_window(std::move(spec));
 }
 

@@ -1,0 +1,29 @@
+#include "shell/idle_time.h"
+
+#include <QGuiApplication>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/scrnsaver.h>
+
+#include <algorithm>
+#include <limits>
+#include <memory>
+
+namespace ostrelka::shell {
+
+std::optional<std::uint32_t> x11_idle_milliseconds() {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    Display* display = x11 ? x11->display() : nullptr;
+    if (!display) return std::nullopt;
+    int event_base = 0;
+    int error_base = 0;
+    if (!XScreenSaverQueryExtension(display, &event_base, &error_base)) return std::nullopt;
+    const std::unique_ptr<XScreenSaverInfo, int (*)(void*)> info(XScreenSaverAllocInfo(), XFree);
+    if (!info || !XScreenSaverQueryInfo(display, DefaultRootWindow(display), info.get())) {
+        return std::nullopt;
+    }
+    constexpr unsigned long kMax = std::numeric_limits<std::uint32_t>::max();
+    return static_cast<std::uint32_t>(std::min(info->idle, kMax));
+}
+
+}  // namespace ostrelka::shell
