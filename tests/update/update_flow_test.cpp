@@ -1,0 +1,135 @@
+#include "update/update_flow.h"
+
+#include <gtest/gtest.h>
+
+#include "fixtures.h"
+#include "https_test_server.h"
+#include "update/platform_keys.h"
+
+namespace ostrelka::update {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using testing::fixture_base64;
+using testing::HttpsTestServer;
+
+class UpdateFlow : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { server_ = new HttpsTestServer(); }
+    static void TearDownTestSuite() { delete server_; }
+
+    void SetUp() override {
+        char pattern[] = "/tmp/update-flow-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        temp_ = pattern;
+    }
+    void TearDown() override { fs::remove_all(temp_); }
+
+    // The manifest of 2.6.0 for this build's platform, its package at /p.
+    static json manifest(const std::string& signature_fixture,
+                         const std::string& platform = this_build_platform_keys().back()) {
+        return {
+            {"version", "2.6.0"},
+            {"platforms",
+             {{platform,
+               {{"url", server_->url("/p")}, {"signature", fixture_base64(signature_fixture)}}}}}};
+    }
+    static json ok(const json& body) { return {{"status", 200}, {"body", body.dump()}}; }
+    static json file(const std::string& fixture) {
+        return {{"status", 200}, {"body_file", testing::fixture_path(fixture)}};
+    }
+
+    std::string run(Expected<UpdaterSettings> settings) {
+        UpdateFlowInputs inputs{std::move(settings), server_->ca_file(), temp_, 1 << 20,
+                                [this](const fs::path& package) -> Status {
+                                    handed_off_.push_back(package);
+                                    if (hand_off_fails_) return Error{"xdg-open ended abnormally"};
+                                    return {};
+                                }};
+        auto outcome = run_update_flow(inputs, [this] { ++ended_; });
+        if (!outcome) return outcome.error().message;
+        return *outcome ? "installer started" : "false";
+    }
+    std::string run() {
+        return run(make_updater_settings({server_->url("/a"), server_->url("/b")},
+                                         fixture_base64("trusted.pub")));
+    }
+
+    static HttpsTestServer* server_;
+    fs::path temp_;
+    std::vector<fs::path> handed_off_;
+    bool hand_off_fails_ = false;
+    int ended_ = 0;
+};
+HttpsTestServer* UpdateFlow::server_ = nullptr;
+
+TEST_F(UpdateFlow, PrefixesEachStepsFailure) {
+    std::string candidates;
+    for (const auto& key : this_build_platform_keys()) {
+        candidates += (candidates.empty() ? "\"" : ", \"") + key + "\"";
+    }
+    const struct {
+        const char* what;
+        json routes;
+        std::string outcome;
+    } cases[] = {
+        {"204", {{"/a", {{"status", 204}}}}, "false"},
+        {"equal version",
+         {{"/a", ok({{"version", "2.5.0"}, {"platforms", json::object()}})}},
+         "false"},
+        {"no entry for this platform",
+         {{"/a", ok(manifest("package.deb.legacy.minisig", "darwin-aarch64"))}},
+         "Güncelleme denetlenemedi: None of the fallback platforms `[" + candidates +
+             "]` were found in the response `platforms` object"},
+        {"download 404",
+         {{"/a", ok(manifest("package.deb.legacy.minisig"))}},
+         "Güncelleme indirilemedi: Download request failed with status: 404 Not Found"},
+        {"tampered package",
+         {{"/a", ok(manifest("package.deb.legacy.minisig"))}, {"/p", file("other.deb")}},
+         "Güncelleme indirilemedi: The signature verification failed"},
+        {"another key",
+         {{"/a", ok(manifest("package.deb.other-key.minisig"))}, {"/p", file("package.deb")}},
+         "Güncelleme indirilemedi: The signature was created with a different key than the one "
+         "provided"},
+        {"not installable here",
+         {{"/a", ok(manifest("installer.exe.minisig"))}, {"/p", file("installer.exe")}},
+         "Güncelleme kurulamadı: invalid updater binary format"},
+    };
+    for (const auto& c : cases) {
+        server_->serve(c.routes);
+        EXPECT_EQ(run(), c.outcome) << c.what;
+    }
+    EXPECT_TRUE(handed_off_.empty());
+    EXPECT_EQ(ended_, 0);
+}
+
+TEST_F(UpdateFlow, AFailedHandOffIsAnInstallFailureAndTheProgramGoesOn) {
+    server_->serve(
+        {{"/a", ok(manifest("package.deb.prehashed.minisig"))}, {"/p", file("package.deb")}});
+    hand_off_fails_ = true;
+    EXPECT_EQ(run(), "Güncelleme kurulamadı: xdg-open ended abnormally");
+    EXPECT_EQ(handed_off_.size(), 1u);
+    EXPECT_EQ(ended_, 0);
+}
+
+TEST_F(UpdateFlow, ANewerSignedPackageIsHandedOverAndTheProcessEnded) {
+    server_->serve({{"/a", {{"status", 503}}},
+                    {"/b", ok(manifest("package.deb.version-2.6.0.minisig"))},
+                    {"/p", file("package.deb")}});
+    EXPECT_EQ(run(), "installer started");
+    ASSERT_EQ(handed_off_.size(), 1u);
+    EXPECT_EQ(handed_off_[0].filename(), "Ostrelka-2.6.0-installer.deb");
+    EXPECT_EQ(ended_, 1);
+}
+
+TEST_F(UpdateFlow, APreparationFailureHasNoPrefix) {
+    EXPECT_EQ(run(make_updater_settings({}, fixture_base64("trusted.pub"))),
+              "Updater does not have any endpoints set.");
+    auto insecure = make_updater_settings({"http://127.0.0.1/a"}, "key");
+    ASSERT_FALSE(insecure.ok());
+    EXPECT_EQ(run(insecure), insecure.error().message);
+}
+
+}  // namespace
+}  // namespace ostrelka::update
