@@ -1,0 +1,75 @@
+#!/usr/bin/python3
+"""Builds the Debian package from a build tree, checks its contents and metadata, installs it into
+a throwaway root and checks that the desktop resolves ostrelka:// links to our entry there, and
+that lintian finds no errors."""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+from pathlib import Path
+
+BUILD = Path(sys.argv.pop(1)).resolve() if len(sys.argv) > 1 else Path("build").resolve()
+EXPECTED_FILES = [
+    "./usr/bin/ostrelka",
+    "./usr/share/applications/com.dorvane.ostrelka.desktop",
+    "./usr/share/icons/hicolor/32x32/apps/com.dorvane.ostrelka.png",
+    "./usr/share/icons/hicolor/128x128/apps/com.dorvane.ostrelka.png",
+    "./usr/share/icons/hicolor/256x256/apps/com.dorvane.ostrelka.png",
+    "./usr/share/metainfo/com.dorvane.ostrelka.metainfo.xml",
+    "./usr/share/doc/ostrelka/copyright",
+    "./usr/share/doc/ostrelka/changelog.gz",
+]
+
+
+def run(*command, **options):
+    return subprocess.run(command, check=True, capture_output=True, text=True, **options).stdout
+
+
+class DebianPackage(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.work = Path(tempfile.mkdtemp(prefix="ostrelka-package-"))
+        run("cpack", "--config", str(BUILD / "CPackConfig.cmake"), "-B", str(cls.work / "out"))
+        [cls.package] = (cls.work / "out").glob("ostrelka_2.5.0_*.deb")
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.work, ignore_errors=True)
+
+    def test_contents(self):
+        listed = [line.split()[-1] for line in run("dpkg-deb", "-c", str(self.package)).splitlines()]
+        for path in EXPECTED_FILES:
+            self.assertIn(path, listed)
+
+    def test_metadata_names_the_runtime_packages(self):
+        fields = run("dpkg-deb", "-f", str(self.package), "Package", "Version", "Depends")
+        self.assertIn("Package: ostrelka", fields)
+        self.assertIn("Version: 2.5.0", fields)
+        for dependency in ("libqt6webenginecore6", "libqt6widgets6", "libsodium23", "libcurl4"):
+            self.assertIn(dependency, fields)
+
+    def test_installed_entry_handles_ostrelka_links(self):
+        root = self.work / "root"
+        run("dpkg-deb", "-x", str(self.package), str(root))
+        data = root / "usr" / "share"
+        run("update-desktop-database", str(data / "applications"))
+        environment = {
+            "PATH": os.environ["PATH"], "HOME": str(self.work),
+            "XDG_DATA_HOME": str(data), "XDG_DATA_DIRS": str(data),
+            "XDG_CONFIG_HOME": str(self.work / "config"), "XDG_CONFIG_DIRS": str(self.work / "config"),
+        }
+        handler = run("xdg-mime", "query", "default", "x-scheme-handler/ostrelka", env=environment)
+        self.assertEqual(handler.strip(), "com.dorvane.ostrelka.desktop")
+        run("desktop-file-validate", str(data / "applications" / "com.dorvane.ostrelka.desktop"))
+
+    def test_lintian_reports_no_errors(self):
+        result = subprocess.run(["lintian", "--fail-on", "error", "--allow-root", str(self.package)],
+                                capture_output=True, text=True)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
