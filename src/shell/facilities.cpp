@@ -1,5 +1,7 @@
 #include "shell/facilities.h"
 
+#include "shell/window_placement.h"
+
 namespace ostrelka::shell {
 
 // A facility whose work is all done elsewhere in the shell has nothing to start or stop.
@@ -13,7 +15,7 @@ std::unique_ptr<Facility> make_deep_link_facility() {
 }
 
 std::unique_ptr<Facility> make_window_placement_facility() {
-    return std::make_unique<Facility>();
+    return std::make_unique<WindowPlacement>();
 }
 
 // The opener hands addresses over through QtShell::hand_to_default_handler.

@@ -1,0 +1,171 @@
+#include "shell/window_placement.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWindow>
+
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "placement/placement_storage.h"
+#include "shell/browser_window.h"
+
+namespace ostrelka::shell {
+namespace {
+
+using placement::Monitor;
+using placement::Position;
+using placement::Size;
+
+// The record keeps physical pixels; Qt speaks in logical ones.
+template <class Physical>
+Physical to_physical(int logical, qreal ratio) {
+    return static_cast<Physical>(std::lround(logical * ratio));
+}
+int to_logical(double physical, qreal ratio) {
+    return static_cast<int>(std::lround(physical / ratio));
+}
+
+class QtPlacementWindow final : public placement::PlacementWindow {
+  public:
+    explicit QtPlacementWindow(BrowserWindow& window) : window_(window) {}
+
+    const std::string& label() const override { return window_.label(); }
+
+    Expected<Size> inner_size() const override {
+        const auto ratio = window_.devicePixelRatioF();
+        return Size{to_physical<std::uint32_t>(window_.width(), ratio),
+                    to_physical<std::uint32_t>(window_.height(), ratio)};
+    }
+    Expected<Position> outer_position() const override {
+        const auto ratio = window_.devicePixelRatioF();
+        const QPoint frame = window_.pos();  // a window's pos() is its frame's corner
+        return Position{to_physical<std::int32_t>(frame.x(), ratio),
+                        to_physical<std::int32_t>(frame.y(), ratio)};
+    }
+    Expected<bool> is_maximized() const override { return window_.isMaximized(); }
+    Expected<bool> is_minimized() const override { return window_.isMinimized(); }
+    Expected<bool> is_visible() const override { return window_.isVisible(); }
+    Expected<bool> is_decorated() const override {
+        return !window_.windowFlags().testFlag(Qt::FramelessWindowHint);
+    }
+    Expected<bool> is_fullscreen() const override { return window_.isFullScreen(); }
+    Expected<std::vector<Monitor>> monitors() const override {
+        std::vector<Monitor> monitors;
+        for (const auto* screen : QGuiApplication::screens()) {
+            const auto ratio = screen->devicePixelRatio();
+            const QRect area = screen->geometry();
+            monitors.push_back({{to_physical<std::int32_t>(area.x(), ratio),
+                                 to_physical<std::int32_t>(area.y(), ratio)},
+                                {to_physical<std::uint32_t>(area.width(), ratio),
+                                 to_physical<std::uint32_t>(area.height(), ratio)}});
+        }
+        return monitors;
+    }
+
+    Status set_decorated(bool decorated) override {
+        if (decorated == is_decorated().value()) return {};
+        // setWindowFlags() would hide and recreate the window in the middle of its first show;
+        // telling the widget and its native window separately changes only the frame.
+        const auto flags = window_.windowFlags() ^ Qt::FramelessWindowHint;
+        window_.overrideWindowFlags(flags);
+        if (auto* native = window_.windowHandle()) native->setFlags(flags);
+        return {};
+    }
+    Status set_outer_position(Position position) override {
+        const auto ratio = window_.devicePixelRatioF();
+        window_.move(to_logical(position.x, ratio), to_logical(position.y, ratio));
+        return {};
+    }
+    Status set_inner_size(Size size) override {
+        const auto ratio = window_.devicePixelRatioF();
+        window_.resize(to_logical(size.width, ratio), to_logical(size.height, ratio));
+        return {};
+    }
+    Status maximize() override {
+        window_.setWindowState(window_.windowState() | Qt::WindowMaximized);
+        return {};
+    }
+    Status set_fullscreen(bool fullscreen) override {
+        auto state = window_.windowState();
+        state.setFlag(Qt::WindowFullScreen, fullscreen);
+        if (state != window_.windowState()) window_.setWindowState(state);
+        return {};
+    }
+    Status show() override {
+        window_.show();
+        return {};
+    }
+    Status set_focus() override {
+        window_.raise();
+        window_.activateWindow();
+        return {};
+    }
+
+  private:
+    BrowserWindow& window_;
+};
+
+std::optional<std::filesystem::path> file_from_environment() {
+    return placement::placement_file_path(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+}
+
+}  // namespace
+
+Status WindowPlacement::start(QtShell& /*shell*/) {
+    file_ = file_from_environment();
+    tracker_ = std::make_unique<placement::PlacementTracker>(
+        file_ ? placement::load_placement_file(*file_) : placement::PlacementRecords{});
+    return {};
+}
+
+void WindowPlacement::window_created(QtShell& /*shell*/, BrowserWindow& window) {
+    window.installEventFilter(this);
+    connect(&window, &QObject::destroyed, this, [this](QObject* gone) { restored_.erase(gone); });
+}
+
+bool WindowPlacement::eventFilter(QObject* watched, QEvent* event) {
+    auto* window = qobject_cast<BrowserWindow*>(watched);
+    if (!window || !tracker_) return false;
+    QtPlacementWindow placed(*window);
+    const bool restored = restored_.contains(watched);
+    switch (event->type()) {
+        case QEvent::Show:
+            // The factory has sized and centred the window; the native window is not on screen
+            // yet, so the record is applied before anything is drawn where it does not belong.
+            if (!restored) {
+                restored_.emplace(watched, window);
+                tracker_->restore(placed);
+            }
+            break;
+        case QEvent::Move:
+            if (restored) tracker_->window_moved(placed, placed.outer_position().value());
+            break;
+        case QEvent::Resize:
+            if (restored) tracker_->window_resized(placed, placed.inner_size().value());
+            break;
+        case QEvent::Close:
+            if (restored) tracker_->close_requested(placed);
+            break;
+        default:
+            break;
+    }
+    return false;
+}
+
+void WindowPlacement::exiting(QtShell& /*shell*/) {
+    if (!file_ || !tracker_) return;
+    // A closed window may linger hidden until its deferred deletion; its record was refreshed
+    // when it was asked to close.
+    std::vector<QtPlacementWindow> open;
+    for (const auto& [object, window] : restored_) {
+        if (window->isVisible()) open.emplace_back(*window);
+    }
+    std::vector<placement::PlacementWindow*> windows;
+    for (auto& window : open) windows.push_back(&window);
+    (void)placement::save_placement_file(*file_, tracker_->records_for_save(windows));
+}
+
+}  // namespace ostrelka::shell
