@@ -41,6 +41,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 (void)nlohmann::json(reason).dump();  // throws on bad UTF-8
             }
         });
+    // An admitted guncelle goes out to the real update endpoints; its flow is tested on its own.
+    if (command == "guncelle" && replies == 0) {
+        shell->tasks.clear();
+        return 0;
+    }
     shell->run_pending_tasks();
     if (replies != 1) std::abort();
     return 0;
