@@ -26,6 +26,9 @@ class Facility {
     // The orderly exit after the event loop has ended, in reverse registration order, while the
     // windows that were still open exist.
     virtual void exiting(QtShell& /*shell*/) {}
+    // The process ends at once without the orderly exit (an installer has taken over): let go of
+    // what would outlive it. On the event-loop thread, in reverse registration order.
+    virtual void ending_at_once(QtShell& /*shell*/) {}
 };
 
 }  // namespace ostrelka::shell

@@ -41,6 +41,7 @@ class QtShell final : public Shell, public std::enable_shared_from_this<QtShell>
     std::optional<std::string> downloads_folder() override;
     Status set_application_menu(const menu::MenuBar& bar) override;
     void set_menu_handler(MenuHandler handler) override;
+    void end_process_for_update() override;  // update_exit.cpp
 
     const Configuration& configuration() const { return configuration_; }
     const GuiThread& gui() const { return gui_; }
