@@ -2,6 +2,7 @@
 Unix socket in its state folder (reachable from any network namespace)."""
 
 import base64
+import fcntl
 import http.client
 import json
 import signal
@@ -14,6 +15,10 @@ from .lifetime import die_with_parent
 from .waiting import wait_for
 
 REPOSITORY = Path(__file__).resolve().parents[3]
+# Port 443 of the machine's loopback is one for everybody: test runs from other build folders wait
+# for it here (CTest's resource lock only orders the tests of one ctest run).
+PORT_LOCK = Path("/tmp/ostrelka-e2e-port-443.lock")
+PORT_LOCK_WAIT_SECONDS = 1800
 DEV_PANEL = REPOSITORY / "tools" / "dev-panel" / "dev_panel.py"
 PYTHON = "/usr/bin/python3"
 
@@ -43,12 +48,35 @@ def _matches(event, criteria):
     return True
 
 
+def _take_port_lock():
+    lock = open(PORT_LOCK, "a")
+    def taken():
+        try:
+            fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
+            return True
+        except BlockingIOError:
+            return False
+    wait_for(taken, f"port 443, held by another test run ({PORT_LOCK})",
+             timeout=PORT_LOCK_WAIT_SECONDS, interval=0.5)
+    # Someone outside the harness (scripts/run-dev, say) may still be listening there.
+    wait_for(lambda: not _listening(443), "port 443 to be free", timeout=PORT_LOCK_WAIT_SECONDS,
+             interval=0.5)
+    return lock
+
+
+def _listening(port):
+    with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as probe:
+        return probe.connect_ex(("127.0.0.1", port)) == 0
+
+
 class DevPanel:
     """One running development panel. `wrapper` prefixes its command (for a network namespace)."""
 
     def __init__(self, state: Path, wrapper=(), port=443):
         self.state = state
         state.mkdir(parents=True, exist_ok=True)
+        # A panel inside its own network namespace has a loopback of its own.
+        self._port_lock = _take_port_lock() if port == 443 and not wrapper else None
         self._log = open(state / "dev-panel.log", "wb")
         self.process = subprocess.Popen(
             [*wrapper, PYTHON, str(DEV_PANEL), "--state", str(state), "--port", str(port)],
@@ -73,6 +101,8 @@ class DevPanel:
                 self.process.kill()
                 self.process.wait()
         self._log.close()
+        if self._port_lock is not None:
+            self._port_lock.close()
 
     # The control channel.
     def _call(self, method, path, body=None):
