@@ -1,5 +1,6 @@
 #include "app/setup_application.h"
 
+#include "links/target_delivery.h"
 #include "menu/build_app_menu.h"
 #include "menu/handle_menu_choice.h"
 #include "web/window_factory.h"
@@ -7,6 +8,11 @@
 namespace ostrelka {
 
 Status setup_application(const ShellContext& shell) {
+    links::take_launch_link(shell);
+    shell->listen_link_event([weak = std::weak_ptr<Shell>(shell)](const std::string& payload) {
+        if (auto alive = weak.lock()) links::on_link_event(alive, payload);
+    });
+
     auto app_menu = menu::build_app_menu();
     if (!app_menu) return app_menu.error();
     if (auto installed = shell->set_application_menu(*app_menu); !installed) return installed;

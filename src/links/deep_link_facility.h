@@ -10,6 +10,9 @@
 
 namespace ostrelka::links {
 
+// The one URL scheme whose links the program takes.
+inline constexpr char kDeepLinkScheme[] = "ostrelka";
+
 // The link a command line carries: exactly the program path and one argument that parses as an
 // absolute address of one of `schemes`. Gives its serialized form.
 std::optional<std::string> link_of_command_line(const std::vector<std::string>& arguments,

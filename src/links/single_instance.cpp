@@ -186,13 +186,10 @@ Expected<std::variant<InstanceGuard, AnotherInstanceRuns>> claim_single_instance
         std::in_place_type<InstanceGuard>, lock.release(), listening.release(), path);
 }
 
-Handoff handoff_of_this_launch(int argc, char** argv) {
-    Handoff handoff;
+std::string working_directory_or_empty() {
     std::error_code error;
     auto directory = std::filesystem::current_path(error);
-    if (!error) handoff.working_directory = directory.string();
-    handoff.arguments.assign(argv, argv + argc);
-    return handoff;
+    return error ? std::string() : directory.string();
 }
 
 Status hand_over(const std::string& folder, const Handoff& handoff, const HandOverTiming& timing) {

@@ -47,8 +47,8 @@ struct HandOverTiming {
     std::chrono::milliseconds answer_wait{10'000};
 };
 
-// This process's working directory (empty when it cannot be read) and command line.
-Handoff handoff_of_this_launch(int argc, char** argv);
+// This process's working directory, or empty when it cannot be read.
+std::string working_directory_or_empty();
 
 // Finds the running instance, sends it the frame and waits for its one-byte answer. Fails when no
 // instance answered in time; the caller ends the launch the same way either way.

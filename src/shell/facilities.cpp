@@ -1,5 +1,7 @@
 #include "shell/facilities.h"
 
+#include "shell/deep_links.h"
+#include "shell/single_instance_guard.h"
 #include "shell/window_placement.h"
 
 namespace ostrelka::shell {
@@ -7,11 +9,11 @@ namespace ostrelka::shell {
 // A facility whose work is all done elsewhere in the shell has nothing to start or stop.
 
 std::unique_ptr<Facility> make_single_instance_guard() {
-    return std::make_unique<Facility>();
+    return std::make_unique<SingleInstanceGuard>();
 }
 
 std::unique_ptr<Facility> make_deep_link_facility() {
-    return std::make_unique<Facility>();
+    return std::make_unique<DeepLinks>();
 }
 
 std::unique_ptr<Facility> make_window_placement_facility() {

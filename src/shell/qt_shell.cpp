@@ -103,7 +103,11 @@ std::optional<std::uint32_t> QtShell::idle_milliseconds() {
 }
 
 Expected<std::vector<std::string>> QtShell::current_links() {
-    return Error{"not available"};
+    return deep_links_.current_links();
+}
+
+void QtShell::listen_link_event(std::function<void(const std::string& payload)> listener) {
+    deep_links_.listen(std::move(listener));
 }
 
 std::optional<std::string> QtShell::downloads_folder() {

@@ -13,6 +13,7 @@
 
 #include "app/configuration.h"
 #include "app/shell_context.h"
+#include "links/deep_link_facility.h"
 #include "shell/app_menu_bar.h"
 #include "shell/bridge_endpoint.h"
 #include "shell/facility.h"
@@ -38,6 +39,7 @@ class QtShell final : public Shell, public std::enable_shared_from_this<QtShell>
     void notify(const std::string& title, const std::string& text) override;
     std::optional<std::uint32_t> idle_milliseconds() override;
     Expected<std::vector<std::string>> current_links() override;
+    void listen_link_event(std::function<void(const std::string& payload)> listener) override;
     std::optional<std::string> downloads_folder() override;
     Status set_application_menu(const menu::MenuBar& bar) override;
     void set_menu_handler(MenuHandler handler) override;
@@ -46,6 +48,7 @@ class QtShell final : public Shell, public std::enable_shared_from_this<QtShell>
     const Configuration& configuration() const { return configuration_; }
     const GuiThread& gui() const { return gui_; }
     QWebEngineProfile* profile() const { return profile_; }
+    links::DeepLinkFacility& deep_links() { return deep_links_; }
 
     // The event loop has ended: no more work is carried to it, queued tasks are dropped, and
     // running ones get a short while to finish.
@@ -61,6 +64,7 @@ class QtShell final : public Shell, public std::enable_shared_from_this<QtShell>
     BridgeDispatcher dispatcher_;
     const std::vector<std::unique_ptr<Facility>>& facilities_;
     QThreadPool runtime_;
+    links::DeepLinkFacility deep_links_{{links::kDeepLinkScheme}};
     QPointer<AppMenuBar> app_menu_;  // owned by the application object, which outlives use
 
     std::mutex windows_mutex_;

@@ -1,0 +1,51 @@
+// The running instance's side of the handoff socket: accepts later launches, reads each frame
+// without blocking the event loop, and answers once the frame has been dealt with.
+#pragma once
+
+#include <QObject>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <functional>
+
+#include "links/single_instance.h"
+
+namespace ostrelka::shell {
+
+class InstanceListener : public QObject {
+    Q_OBJECT
+
+  public:
+    using HandoffHandler = std::function<void(const links::Handoff&)>;
+
+    // `listening_socket` stays owned by the caller and must outlive the listener.
+    InstanceListener(int listening_socket, HandoffHandler on_handoff, QObject* parent = nullptr);
+
+  private:
+    void accept_pending();
+
+    int listening_socket_;
+    HandoffHandler on_handoff_;
+    QSocketNotifier notifier_;
+};
+
+// One later launch's connection; deletes itself when done, answered or not.
+class HandoffSession : public QObject {
+    Q_OBJECT
+
+  public:
+    HandoffSession(links::HandoffConnection connection, InstanceListener::HandoffHandler on_handoff,
+                   QObject* parent);
+
+  private:
+    void read_available();
+    void finish();
+
+    // Declared first so that it is destroyed last: the notifier must go before the socket closes.
+    links::HandoffConnection connection_;
+    InstanceListener::HandoffHandler on_handoff_;
+    QSocketNotifier notifier_;
+    QTimer deadline_;
+};
+
+}  // namespace ostrelka::shell

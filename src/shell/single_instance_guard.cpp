@@ -1,0 +1,41 @@
+#include "shell/single_instance_guard.h"
+
+#include <cstdlib>
+#include <variant>
+
+#include "links/instance_handoff.h"
+#include "shell/qt_shell.h"
+
+namespace ostrelka::shell {
+
+Status SingleInstanceGuard::start_before_gui(const std::vector<std::string>& arguments) {
+    auto folder = links::instance_folder();
+    if (!folder) return folder.error();
+    auto claimed = links::claim_single_instance(*folder);
+    if (!claimed) return claimed.error();
+    if (std::holds_alternative<links::AnotherInstanceRuns>(*claimed)) {
+        // Whether or not the running instance answered, this launch's part is over; nothing else
+        // of the program has started, so there is nothing more to clean up.
+        (void)links::hand_over(*folder, {links::working_directory_or_empty(), arguments});
+        std::exit(EXIT_SUCCESS);
+    }
+    guard_.emplace(std::move(std::get<links::InstanceGuard>(*claimed)));
+    return {};
+}
+
+Status SingleInstanceGuard::start(QtShell& shell) {
+    const std::weak_ptr<QtShell> weak_shell = shell.shared_from_this();
+    listener_ = std::make_unique<InstanceListener>(
+        guard_->listening_socket(), [weak_shell](const links::Handoff& handoff) {
+            if (auto alive = weak_shell.lock())
+                links::receive_handoff(alive, alive->deep_links(), handoff);
+        });
+    return {};
+}
+
+void SingleInstanceGuard::exiting(QtShell&) {
+    listener_.reset();
+    guard_.reset();  // closes and removes the socket before it lets go of the lock
+}
+
+}  // namespace ostrelka::shell

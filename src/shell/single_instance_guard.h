@@ -1,0 +1,25 @@
+// The single-instance guard: a later launch hands its command line to the running instance and
+// ends before anything else starts; the first instance listens for such launches until exit.
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include "links/single_instance.h"
+#include "shell/facility.h"
+#include "shell/instance_listener.h"
+
+namespace ostrelka::shell {
+
+class SingleInstanceGuard final : public Facility {
+  public:
+    Status start_before_gui(const std::vector<std::string>& arguments) override;
+    Status start(QtShell& shell) override;
+    void exiting(QtShell& shell) override;
+
+  private:
+    std::optional<links::InstanceGuard> guard_;
+    std::unique_ptr<InstanceListener> listener_;
+};
+
+}  // namespace ostrelka::shell
