@@ -2,6 +2,7 @@
 
 #include <QStandardPaths>
 #include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
 
 #include "app/identity.h"
 #include "shell/download_bridge.h"
@@ -27,6 +28,8 @@ Expected<QWebEngineProfile*> make_web_profile(QObject* parent) {
     profile->setCachePath(per_user_folder(QStandardPaths::GenericCacheLocation));
     profile->installUrlSchemeHandler(kLocalScheme, new LocalSchemeHandler(profile));
     profile->scripts()->insert(*scripts);
+    // The start page is on a local scheme, and it has to move on to the remote panel.
+    profile->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
     connect_downloads(*profile);
     return profile;
 }
