@@ -33,7 +33,7 @@ TEST_F(PolicyTest, SignInHostIsCancelledAndTheProfilePageOpensOutside) {
 }
 
 TEST_F(PolicyTest, EveryOtherNavigationProceedsQuietly) {
-    for (const std::string target :
+    for (const std::string& target :
          {panel_start_address(), std::string("https://example.org/"),
           std::string("https://mail.google.com/"), std::string("about:blank")}) {
         SCOPED_TRACE(target);
