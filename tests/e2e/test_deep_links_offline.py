@@ -1,0 +1,30 @@
+"""Links that arrive while the start page waits offline: the start page receives them after the
+delivery wait and opens the newest one when the network returns. Runs in a network namespace with
+only loopback, where the web engine reports itself offline."""
+
+import time
+
+OFFLINE = True
+# Longer than the delivery wait: nothing outside the start page can tell when it has been handed
+# the target, so the test gives it ample time before the network returns.
+AFTER_DELIVERY_SECONDS = 5
+
+
+def test_start_page_keeps_only_the_newest_link_for_when_the_network_returns(
+        ostrelka, panel, network, x11):
+    program = ostrelka()
+    [window] = program.wait_windows(x11, 1)
+
+    # Two links within the delivery wait: the second replaces the first before either is handed over.
+    for link in ("ostrelka://gorevler", "ostrelka://mesajlar#son"):
+        assert ostrelka(link).wait_exit() == 0
+    time.sleep(AFTER_DELIVERY_SECONDS)
+
+    network.connect()
+
+    page = panel.wait_load(url=panel.panel_url("/mesajlar#son"), timeout=60)
+    assert page["gecmis"] == 1, "the start page leaves for the target without a history entry"
+    assert panel.invoke(page, "hedef") == {"ok": True, "value": None}, "the target is taken once"
+    loads = panel.events(tur="yuklendi")
+    assert [event["url"] for event in loads] == [panel.panel_url("/mesajlar#son")]
+    assert program.windows(x11) == [window]
