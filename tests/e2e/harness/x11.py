@@ -70,7 +70,9 @@ class X11:
 
     def icons(self, window):
         """_NET_WM_ICON as a list of (width, height, ARGB pixel list)."""
-        output = self._run("xprop", "-id", str(window), "-notype", "_NET_WM_ICON", check=False)
+        # As plain numbers (xprop otherwise draws icons as text art), and all of them.
+        output = self._run("xprop", "-id", str(window), "-notype", "-len", "100000000",
+                           "-f", "_NET_WM_ICON", "32c", "_NET_WM_ICON", check=False)
         numbers = [int(n) for n in re.findall(r"\d+", output.partition("=")[2])]
         images = []
         while len(numbers) >= 2:
