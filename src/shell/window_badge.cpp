@@ -45,7 +45,8 @@ QIcon badged_icon(const QIcon& base, const QPixmap& badge) {
 
 void show_window_badge(QWidget& window, bool shown) {
     if (!shown || badge_image().isNull()) {
-        window.setWindowIcon(QIcon());  // back to the application's default icon
+        // An empty icon would remove the window's icon from the X server instead of restoring it.
+        window.setWindowIcon(QApplication::windowIcon());
         return;
     }
     window.setWindowIcon(badged_icon(QApplication::windowIcon(), badge_image()));
