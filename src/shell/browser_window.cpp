@@ -15,6 +15,9 @@ BrowserWindow::BrowserWindow(const WindowSpec& spec, QWebEngineProfile* profile,
       on_download_(spec.on_download) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QString::fromStdString(spec.title));
+    // The label names the window for its whole life; on X11 the window role carries exactly that,
+    // so window and session managers (and our tests) can tell the program's windows apart.
+    setWindowRole(QString::fromStdString(spec.label));
     view_->setPage(page_);
     setCentralWidget(view_);
 }

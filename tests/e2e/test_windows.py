@@ -77,9 +77,14 @@ def test_extra_panel_windows_come_from_the_bridge_and_from_window_open(ostrelka,
         assert x11.minimum_size(window) == (960, 640)
     assert first["gecmis"] == 1 and second["gecmis"] == 1, "each extra window has its own history"
     assert home.xdg_open_calls() == []
-    roles = [x11.role(window) for window in (main, p1, p2)]
-    if any(roles):
-        assert roles == ["main", "p-1", "p-2"]
+    assert [x11.role(window) for window in (main, p1, p2)] == ["main", "p-1", "p-2"]
+
+    x11.close(p1)
+    program.wait_windows(x11, 2)
+    assert panel.invoke(page, "pencere", {"url": panel.panel_url("/gorevler")})["ok"]
+    panel.wait_load(url=panel.panel_url("/gorevler"))
+    [p3] = [w for w in program.wait_windows(x11, 3) if w not in (main, p2)]
+    assert x11.role(p3) == "p-3", "a label is never given out twice"
 
 
 def test_new_window_requests_for_other_addresses_go_to_the_browser_or_nowhere(
