@@ -37,7 +37,10 @@ class Descriptor {
   public:
     explicit Descriptor(int fd) : fd_(fd) {}
     Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
+    Descriptor& operator=(Descriptor&& other) noexcept {
+        std::swap(fd_, other.fd_);
+        return *this;
+    }
     ~Descriptor() {
         if (fd_ >= 0) ::close(fd_);
     }
@@ -55,13 +58,28 @@ bool is_private_folder(const std::string& path, int extra_open_flags) {
     return S_ISDIR(status.st_mode) && status.st_uid == ::geteuid() && (status.st_mode & 077) == 0;
 }
 
-std::optional<sockaddr_un> socket_address(const std::string& path) {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (path.size() >= sizeof(address.sun_path)) return std::nullopt;
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    return address;
-}
+// The socket's name as bind and connect take it. A runtime folder deep enough for the full path
+// not to fit is reached through a descriptor of the folder instead, which names the same file.
+class SocketAddress {
+  public:
+    explicit SocketAddress(const std::string& folder) {
+        address_.sun_family = AF_UNIX;
+        auto path = socket_path(folder);
+        if (path.size() >= sizeof(address_.sun_path)) {
+            folder_ = Descriptor(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+            path = "/proc/self/fd/" + std::to_string(folder_.get()) + "/" + identity::kIdentifier +
+                   "-siw";
+        }
+        std::memcpy(address_.sun_path, path.c_str(), path.size() + 1);
+    }
+
+    const sockaddr* get() const { return reinterpret_cast<const sockaddr*>(&address_); }
+    socklen_t size() const { return sizeof(address_); }
+
+  private:
+    Descriptor folder_{-1};
+    sockaddr_un address_{};
+};
 
 bool peer_is_this_user(int socket) {
     ucred credentials{};
@@ -85,11 +103,10 @@ bool wait_for(int socket, short events, Clock::time_point deadline) {
 }
 
 // One look for the running instance: a connected socket to it, or nothing.
-std::optional<int> connect_to_instance(const sockaddr_un& address) {
+std::optional<int> connect_to_instance(const SocketAddress& address) {
     Descriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
     if (socket.get() < 0) return std::nullopt;
-    if (::connect(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)) !=
-        0) {
+    if (::connect(socket.get(), address.get(), address.size()) != 0) {
         return std::nullopt;
     }
     return socket.release();
@@ -167,14 +184,12 @@ Expected<std::variant<InstanceGuard, AnotherInstanceRuns>> claim_single_instance
     }
 
     const auto path = socket_path(folder);
-    const auto address = socket_address(path);
-    if (!address) return Error{"the path " + path + " is too long for a socket"};
+    const SocketAddress address(folder);
     Descriptor listening(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
     if (listening.get() < 0) return Error{describe_errno("creating the instance socket")};
     // Holding the lock, any socket file here was left by an instance that no longer runs.
     ::unlink(path.c_str());
-    if (::bind(listening.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof(*address)) !=
-        0) {
+    if (::bind(listening.get(), address.get(), address.size()) != 0) {
         return Error{describe_errno("binding " + path)};
     }
     if (::chmod(path.c_str(), 0600) != 0 || ::listen(listening.get(), SOMAXCONN) != 0) {
@@ -195,12 +210,11 @@ std::string working_directory_or_empty() {
 Status hand_over(const std::string& folder, const Handoff& handoff, const HandOverTiming& timing) {
     const auto frame = encode_handoff_frame(handoff);
     if (!frame) return frame.error();
-    const auto address = socket_address(socket_path(folder));
-    if (!address) return Error{"the instance socket path is too long"};
+    const SocketAddress address(folder);
 
     std::optional<int> found;
     for (int look = 0; look < timing.looks && !found; ++look) {
-        found = connect_to_instance(*address);
+        found = connect_to_instance(address);
         if (!found) std::this_thread::sleep_for(timing.between_looks);
     }
     if (!found) return Error{"no running instance found"};

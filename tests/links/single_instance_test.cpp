@@ -116,6 +116,18 @@ TEST_F(InstanceFolder, HandsTheCommandLineOverAndWaitsForTheAnswer) {
     EXPECT_EQ(received->arguments, sent.arguments);
 }
 
+TEST_F(InstanceFolder, WorksInAFolderTooDeepForASocketPath) {
+    const auto deep = folder + "/" + std::string(60, 'd') + "/" + std::string(60, 'e');
+    fs::create_directories(deep);
+    auto claimed = claim_single_instance(deep);
+    ASSERT_TRUE(claimed.ok()) << claimed.error().message;
+    auto& guard = std::get<InstanceGuard>(*claimed);
+    EXPECT_TRUE(fs::is_socket(deep + "/com.dorvane.ostrelka-siw"));
+    auto served = std::async(std::launch::async, serve_one, guard.listening_socket(), true);
+    EXPECT_TRUE(hand_over(deep, {"/", {"ostrelka", "ostrelka://takvim"}}).ok());
+    EXPECT_TRUE(served.get().has_value());
+}
+
 TEST_F(InstanceFolder, HandOverGivesUpWithoutAnInstanceOrWithoutAnAnswer) {
     const HandOverTiming quick{3, 1ms, 200ms};
     EXPECT_FALSE(hand_over(folder, {"/", {"ostrelka"}}, quick).ok());
