@@ -157,3 +157,15 @@ def test_closing_the_main_window_keeps_the_others_and_the_last_one_ends_the_prog
 
     x11.close(p1)
     assert program.wait_exit() == 0
+
+
+def test_a_start_that_cannot_set_up_reports_why_and_fails(ostrelka, x11, tmp_path):
+    # The per-user folder for the single-instance objects cannot be made under a plain file.
+    blocked = tmp_path / "not-a-folder"
+    blocked.write_text("")
+
+    program = ostrelka(environment={"XDG_RUNTIME_DIR": str(blocked), "TMPDIR": str(blocked)})
+
+    assert program.wait_exit() != 0
+    assert program.stderr().startswith("Ostrelka başlatılamadı: ")
+    assert program.windows(x11) == []
