@@ -89,9 +89,13 @@ void Application::shut_down() {
 
     // Pages must be gone before their profile, and the profile before the web engine.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // Collected first: deleting a window also deletes top-level widgets it owns (its menus), which
+    // would leave dangling entries in the list being walked.
+    QList<BrowserWindow*> open_windows;
     for (auto* widget : QApplication::topLevelWidgets()) {
-        if (qobject_cast<BrowserWindow*>(widget)) delete widget;
+        if (auto* window = qobject_cast<BrowserWindow*>(widget)) open_windows.append(window);
     }
+    qDeleteAll(open_windows);
     delete profile_;
     profile_ = nullptr;
     application_.reset();

@@ -1,0 +1,193 @@
+"""The application menu and its shortcuts in the real program: keys pressed on the X server, menus
+opened with the mouse and walked with the keyboard, effects read back from the pages, the X
+clipboard and the recording xdg-open."""
+
+import os
+import subprocess
+
+from harness import wait_for
+
+DOSYA, DUZEN, GORUNUM, GIT, PENCERE, YARDIM = range(6)
+MENU_BAR_TITLE_DOSYA = (20, 10)  # inside the window, on the first title of the menu bar
+
+
+def type_keys(x11, *keys):
+    """Keys to whatever has the keyboard, without focusing a window first: that would close an open
+    menu."""
+    subprocess.run(["xdotool", "key", *keys], env=dict(os.environ, DISPLAY=x11.display), check=True)
+
+
+def choose_from_menu(x11, window, submenu, entry):
+    """Chooses the `entry`-th selectable entry (from 0; separators do not count) of a submenu of the
+    window's menu bar, as a user would: click on the bar, then arrow keys and Return."""
+    x11.click(window, *MENU_BAR_TITLE_DOSYA)
+    # A click opens "Dosya" with nothing highlighted; moving to a submenu with the arrow keys
+    # highlights its first entry, so going over and back makes "Dosya" behave like the others.
+    walk = ["Right"] * submenu if submenu else ["Right", "Left"]
+    type_keys(x11, *walk, *["Down"] * entry, "Return")
+
+
+def zoom_of(panel, page):
+    """The page's zoom as the page itself sees it (1.0 is 100 %)."""
+    result = panel.run(page, "return window.devicePixelRatio;")
+    assert result["ok"], result
+    return round(result["value"], 2)
+
+
+def wait_zoom(panel, page, expected):
+    wait_for(lambda: zoom_of(panel, page) == expected,
+             lambda: f"zoom {expected}; the page shows {zoom_of(panel, page)}")
+
+
+def last_seq(panel):
+    events = panel.events()
+    return events[-1]["seq"] if events else 0
+
+
+def start_on_panel(ostrelka, panel, x11):
+    program = ostrelka()
+    page = panel.wait_load(url=panel.panel_url("/panel"))
+    [window] = program.wait_windows(x11, 1)
+    return program, window, page
+
+
+def open_new_window(program, panel, x11, focused_window, known_windows):
+    """Ctrl+N in `focused_window`; answers the new X window and the load of its page."""
+    since = last_seq(panel)
+    x11.press(focused_window, "ctrl+n")
+    windows = program.wait_windows(x11, len(known_windows) + 1)
+    [new_window] = [w for w in windows if w not in known_windows]
+    page = panel.wait_event(since=since, tur="yuklendi", cerceve=False, url=panel.panel_url("/panel"))
+    return new_window, page
+
+
+def test_section_shortcuts_take_the_window_to_their_panel_path(ostrelka, panel, x11):
+    program, window, _ = start_on_panel(ostrelka, panel, x11)
+    for keys, path in [("ctrl+2", "/gorevler"), ("ctrl+5", "/musteriler"),
+                       ("ctrl+shift+3", "/gorev-takvimi"), ("ctrl+3", "/takvim")]:
+        since = last_seq(panel)
+        x11.press(window, keys)
+        panel.wait_event(since=since, tur="yuklendi", cerceve=False, url=panel.panel_url(path))
+
+    since = last_seq(panel)
+    choose_from_menu(x11, window, GIT, 6)  # "Bildirimler", below the separator
+    panel.wait_event(since=since, tur="yuklendi", cerceve=False, url=panel.panel_url("/bildirimler"))
+    assert program.windows(x11) == [window]
+
+
+def test_zoom_keys_step_by_tenths_between_half_and_double(ostrelka, panel, x11):
+    _, window, page = start_on_panel(ostrelka, panel, x11)
+    assert zoom_of(panel, page) == 1.0
+
+    x11.press(window, *["ctrl+equal"] * 11)
+    wait_zoom(panel, page, 2.0)
+    # One step back from the limit, not from beyond it.
+    x11.press(window, "ctrl+minus")
+    wait_zoom(panel, page, 1.9)
+
+    x11.press(window, "ctrl+0")
+    wait_zoom(panel, page, 1.0)
+    x11.press(window, *["ctrl+minus"] * 6)
+    wait_zoom(panel, page, 0.5)
+    x11.press(window, "ctrl+equal")
+    wait_zoom(panel, page, 0.6)
+
+    choose_from_menu(x11, window, GORUNUM, 5)  # "Gerçek Boyut"
+    wait_zoom(panel, page, 1.0)
+
+
+def test_zoom_belongs_to_the_focused_window_and_new_windows_start_unzoomed(ostrelka, panel, x11):
+    program, main_window, main_page = start_on_panel(ostrelka, panel, x11)
+    extra_window, extra_page = open_new_window(program, panel, x11, main_window, [main_window])
+
+    x11.press(extra_window, "ctrl+equal", "ctrl+equal")
+    wait_zoom(panel, extra_page, 1.2)
+    assert zoom_of(panel, main_page) == 1.0
+
+    newest_window, newest_page = open_new_window(program, panel, x11, extra_window,
+                                                 [main_window, extra_window])
+    assert zoom_of(panel, newest_page) == 1.0
+    x11.press(main_window, "ctrl+minus")
+    wait_zoom(panel, main_page, 0.9)
+    assert zoom_of(panel, extra_page) == 1.2
+    assert newest_window in program.windows(x11)
+
+
+def test_new_window_opens_the_panel_start_address_whatever_is_focused(ostrelka, panel, x11):
+    program, main_window, main_page = start_on_panel(ostrelka, panel, x11)
+    panel.navigate(main_page, panel.panel_url("/mesajlar"))
+    extra_window, _ = open_new_window(program, panel, x11, main_window, [main_window])
+    # From the extra window, by the menu this time.
+    since = last_seq(panel)
+    choose_from_menu(x11, extra_window, DOSYA, 0)
+    program.wait_windows(x11, 3)
+    panel.wait_event(since=since, tur="yuklendi", cerceve=False, url=panel.panel_url("/panel"))
+
+
+def test_open_in_browser_hands_over_the_panel_page_or_else_the_start_address(
+        ostrelka, panel, x11, home):
+    _, window, page = start_on_panel(ostrelka, panel, x11)
+    exact = panel.panel_url("/gorevler?hafta=3#liste")
+    page = panel.navigate(page, exact)
+    x11.press(window, "ctrl+shift+o")
+    wait_for(lambda: home.xdg_open_calls() == [[exact]], lambda: f"{home.xdg_open_calls()}")
+
+    foreign = panel.url("panel", "/panel", scheme="http", port_name="http")
+    panel.navigate(page, foreign)
+    choose_from_menu(x11, window, DOSYA, 1)  # "Tarayıcıda Aç"
+    wait_for(lambda: home.xdg_open_calls() == [[exact], [panel.panel_url("/panel")]],
+             lambda: f"{home.xdg_open_calls()}")
+
+
+def test_copy_from_the_menu_puts_the_selected_text_on_the_x_clipboard(ostrelka, panel, x11):
+    _, window, page = start_on_panel(ostrelka, panel, x11)
+    selected = panel.run(page, """
+        const range = document.createRange();
+        range.selectNodeContents(document.querySelector("h1"));
+        getSelection().removeAllRanges();
+        getSelection().addRange(range);
+        return getSelection().toString();""")["value"]
+    assert selected
+
+    choose_from_menu(x11, window, DUZEN, 3)  # "&Copy"
+
+    def clipboard():
+        result = subprocess.run(["xclip", "-o", "-selection", "clipboard"], capture_output=True,
+                                text=True, env=dict(os.environ, DISPLAY=x11.display), timeout=10)
+        return result.stdout if result.returncode == 0 else None
+
+    wait_for(lambda: clipboard() == selected, lambda: f"{selected!r} on the clipboard: {clipboard()!r}")
+
+
+def test_close_from_the_window_menu_closes_only_that_window(ostrelka, panel, x11):
+    program, main_window, main_page = start_on_panel(ostrelka, panel, x11)
+    extra_window, _ = open_new_window(program, panel, x11, main_window, [main_window])
+
+    choose_from_menu(x11, extra_window, PENCERE, 2)  # "Close"
+    assert program.wait_windows(x11, 1) == [main_window]
+    assert program.running
+    assert zoom_of(panel, main_page) == 1.0  # the main window's page still answers
+
+
+def test_exit_ends_the_program_with_status_zero(ostrelka, panel, x11):
+    program, main_window, _ = start_on_panel(ostrelka, panel, x11)
+    open_new_window(program, panel, x11, main_window, [main_window])
+    choose_from_menu(x11, main_window, DOSYA, 3)  # "&Exit"
+    assert program.wait_exit() == 0
+
+
+def test_shortcuts_follow_key_positions_under_a_turkish_layout(ostrelka, panel, x11):
+    _, window, page = start_on_panel(ostrelka, panel, x11)
+    layout = dict(os.environ, DISPLAY=x11.display)
+    subprocess.run(["setxkbmap", "tr"], env=layout, check=True)
+    try:
+        # Turkish Q prints "-" on the key right of "0", where a US layout has "=", and "*" on the
+        # key where US has "-": by position, "-" zooms in and "*" zooms out.
+        x11.press(window, "ctrl+minus")
+        wait_zoom(panel, page, 1.1)
+        x11.press(window, "ctrl+minus", "ctrl+minus")
+        wait_zoom(panel, page, 1.3)
+        x11.press(window, "ctrl+asterisk")
+        wait_zoom(panel, page, 1.2)
+    finally:
+        subprocess.run(["setxkbmap", "us"], env=layout, check=True)
