@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/configuration.h"
 #include "fake_shell.h"
+#include "web/panel_address.h"
 
 namespace ostrelka {
 namespace {
@@ -25,6 +28,28 @@ TEST(SetupApplication, FailsWhenTheMainWindowCannotBeMade) {
     auto status = setup_application(shell);
     EXPECT_FALSE(status);
     EXPECT_EQ(status.message(), "window creation failed");
+}
+
+TEST(SetupApplication, InstallsTheMenuWithAHandlerThatActsOnTheWindows) {
+    auto shell = std::make_shared<testing::FakeShell>();
+    ASSERT_TRUE(setup_application(shell));
+    ASSERT_TRUE(shell->installed_menu);
+    EXPECT_EQ(shell->installed_menu->submenus.size(), 6u);
+    ASSERT_TRUE(shell->menu_handler);
+    shell->menu_handler("git:/gorevler");
+    EXPECT_EQ(shell->fake_window("main")->calls,
+              (std::vector<std::string>{"navigate " + web::panel_root_address() + "/gorevler",
+                                        "show", "focus"}));
+}
+
+TEST(SetupApplication, StopsBeforeAnyWindowWhenTheMenuCannotBeInstalled) {
+    auto shell = std::make_shared<testing::FakeShell>();
+    shell->fail_menu = true;
+    auto status = setup_application(shell);
+    EXPECT_FALSE(status);
+    EXPECT_EQ(status.message(), "menu failed");
+    EXPECT_TRUE(shell->specs.empty());
+    EXPECT_FALSE(shell->menu_handler);
 }
 
 TEST(BuildConfiguration, CarriesTheCompiledInUpdaterSettings) {
