@@ -53,8 +53,16 @@ def no_pending_target(panel, page):
     return panel.invoke(page, "hedef") == {"ok": True, "value": None}
 
 
-def instance_socket(home):
-    return str(home.runtime / SOCKET_NAME)
+def connect_to_instance(home):
+    """A client of the instance socket. The test folders can be too deep for a socket path, so the
+    socket is reached through a descriptor of its folder, as the program does."""
+    client = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    folder = os.open(home.runtime, os.O_PATH | os.O_DIRECTORY)
+    try:
+        client.connect(f"/proc/self/fd/{folder}/{SOCKET_NAME}")
+    finally:
+        os.close(folder)
+    return client
 
 
 def frame(form, data):
@@ -101,8 +109,7 @@ def test_later_launch_without_a_usable_link_only_brings_the_window_forward(ostre
 def test_old_form_frame_from_another_program_is_understood(ostrelka, panel, x11, home):
     program, page, window = start_on_panel(ostrelka, panel, x11)
 
-    with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as client:
-        client.connect(instance_socket(home))
+    with connect_to_instance(home) as client:
         client.sendall(frame(1542, b"/tmp|/usr/bin/ostrelka|ostrelka://takvim\0|ignored"))
         client.settimeout(10)
         assert len(client.recv(1)) == 1
@@ -138,7 +145,7 @@ def test_after_the_first_instance_is_killed_the_next_launch_starts_afresh(ostrel
     killed = ostrelka()
     panel.wait_load(url=panel.panel_url("/panel"))
     killed.kill()
-    assert os.path.exists(instance_socket(home)), "the killed instance leaves its socket behind"
+    assert (home.runtime / SOCKET_NAME).exists(), "the killed instance leaves its socket behind"
 
     panel.reset()
     program = ostrelka("ostrelka://gorevler")
@@ -155,8 +162,7 @@ def test_hostile_clients_and_a_crowd_of_launches_leave_one_working_instance(ostr
     program, page, window = start_on_panel(ostrelka, panel, x11)
     panel.run(page, RECORD_TARGETS)
 
-    silent = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-    silent.connect(instance_socket(home))  # connects and never writes
+    silent = connect_to_instance(home)  # connects and never writes
     garbage = random.Random(7)
     hostile = [
         bytes(garbage.getrandbits(8) for _ in range(4096)),
@@ -165,8 +171,7 @@ def test_hostile_clients_and_a_crowd_of_launches_leave_one_working_instance(ostr
         frame(1544, b"/tmp\0ostrelka\0ostrelka://gorevler"),  # a format nobody sends
     ]
     for data in hostile:
-        with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as client:
-            client.connect(instance_socket(home))
+        with connect_to_instance(home) as client:
             client.sendall(data)
 
     links = [f"ostrelka://yuk/{number}" for number in range(200)]
