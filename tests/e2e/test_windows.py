@@ -46,8 +46,8 @@ def test_window_opens_centred_at_its_size_and_cannot_shrink_below_the_minimum(os
     assert x11.minimum_size(window) == (960, 640)
 
 
-def test_launch_link_takes_the_start_page_to_its_target(ostrelka, panel, x11):
-    program = ostrelka("ostrelka://gorevler")
+def test_launch_link_takes_the_start_page_to_its_target(ostrelka, panel):
+    ostrelka("ostrelka://gorevler")
 
     page = panel.wait_load(path="/gorevler")
     assert page["url"] == panel.panel_url("/gorevler")

@@ -3,7 +3,6 @@ session D-Bus with a recording notification server."""
 
 import json
 import os
-import shutil
 import signal
 import subprocess
 
@@ -105,9 +104,3 @@ class Desktop:
             _stop(process)
         self._processes.clear()
 
-
-def available():
-    """What the desktop needs, for a clear failure instead of a confusing one."""
-    missing = [tool for tool in ("Xvfb", "dbus-daemon", "xdotool", "xwininfo", "xprop", "import",
-                                 "certutil", "minisign") if shutil.which(tool) is None]
-    return missing
