@@ -45,6 +45,7 @@ TEST_F(MenuChoice, NewWindowOpensThePanelStartAddressWhateverIsFocused) {
     shell->fail_window_creation = false;
     choose("yeni_pencere");
     EXPECT_EQ(shell->specs.back().label, "p-3");
+    shell->specs.clear();  // the recorded handlers hold the shell: release them
 }
 
 struct WindowSetup {
