@@ -26,6 +26,10 @@ QString answer_text(const bridge::BridgeAnswer& answer) {
     return QString::fromStdString(text);
 }
 
+bool same_origin(const QUrl& a, const QUrl& b) {
+    return a.scheme() == b.scheme() && a.host() == b.host() && a.port() == b.port();
+}
+
 }  // namespace
 
 BridgeEndpoint::BridgeEndpoint(ShellContext shell, BridgeDispatcher dispatcher,
@@ -49,10 +53,13 @@ void BridgeEndpoint::cagir(double id, const QString& command, const QString& arg
     auto arguments = nlohmann::json::parse(args.toStdString(), nullptr, false);
 
     QPointer<BridgeEndpoint> self(this);
-    auto reply = [self, id](bridge::BridgeAnswer answer) {
+    auto reply = [self, id, current](bridge::BridgeAnswer answer) {
         const bool accepted = std::holds_alternative<nlohmann::json>(answer);
-        auto deliver = [self, id, accepted, value = answer_text(answer)] {
-            if (self) emit self->yanitlandi(id, accepted, value);
+        auto deliver = [self, id, current, accepted, value = answer_text(answer)] {
+            // A late answer must not reach a page of another origin that has replaced the caller.
+            if (self && same_origin(self->page_->url(), current)) {
+                emit self->yanitlandi(id, accepted, value);
+            }
         };
         // Asynchronous commands answer from a worker; the page is reached only on its own thread.
         auto* app = QCoreApplication::instance();

@@ -35,8 +35,10 @@ Expected<std::string> QtShellWindow::current_url() const {
 }
 
 Status QtShellWindow::navigate(const url::Url& address) {
+    const QUrl target(QString::fromStdString(address.href()), QUrl::StrictMode);
+    if (!target.isValid()) return Error{"unusable address: " + address.href()};
     return with_window<Status>([&](BrowserWindow& window) {
-        window.page()->load(QUrl(QString::fromStdString(address.href()), QUrl::StrictMode));
+        window.page()->load(target);
         return Status::success();
     });
 }

@@ -6,6 +6,7 @@ import binascii
 import json
 import ssl
 import subprocess
+import time
 from http import HTTPStatus
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from socketserver import ThreadingUnixStreamServer
@@ -191,6 +192,7 @@ class DevPanelHandler(BaseHTTPRequestHandler):
         self._send(HTTPStatus.OK, content, "application/octet-stream")
 
     def _canned(self, canned):
+        time.sleep(canned.get("delay", 0))  # a slow server, for answers that arrive late
         if canned.get("drop"):
             self.close_connection = True
             self.connection.close()

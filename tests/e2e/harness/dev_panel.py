@@ -177,10 +177,11 @@ class DevPanel:
         return result["value"]
 
     def set_response(self, host, path, status=200, body=None, body_bytes=None,
-                     content_type="application/json", headers=None, drop=False):
-        """Makes host+path answer this way until the next reset. `body` may be text or a JSON value."""
+                     content_type="application/json", headers=None, drop=False, delay=0):
+        """Makes host+path answer this way until the next reset. `body` may be text or a JSON value;
+        `delay` holds the answer back for that many seconds."""
         response = {"status": status, "content_type": content_type, "headers": headers or {},
-                    "drop": drop}
+                    "drop": drop, "delay": delay}
         if body_bytes is not None:
             response["body_base64"] = base64.b64encode(body_bytes).decode()
         elif body is not None:
