@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -21,6 +22,9 @@ namespace ostrelka::links {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// Names the lock and the socket that the launcher hands to the program proper across exec.
+constexpr char kLauncherDescriptors[] = "OSTRELKA_INSTANCE_DESCRIPTORS";
 
 std::string lock_path(const std::string& folder) {
     return folder + "/" + identity::kIdentifier + "-sim";
@@ -166,6 +170,46 @@ InstanceGuard::~InstanceGuard() {
         ::unlink(socket_path_.c_str());  // while still holding the lock, so no successor's socket
     }
     if (lock_descriptor_ >= 0) ::close(lock_descriptor_);
+}
+
+Status InstanceGuard::keep_across_exec() const {
+    for (int descriptor : {lock_descriptor_, listening_socket_}) {
+        if (::fcntl(descriptor, F_SETFD, 0) != 0)
+            return Error{describe_errno("keeping the instance")};
+    }
+    const auto names = std::to_string(lock_descriptor_) + "," + std::to_string(listening_socket_);
+    if (::setenv(kLauncherDescriptors, names.c_str(), 1) != 0) {
+        return Error{describe_errno("keeping the instance")};
+    }
+    return {};
+}
+
+std::optional<InstanceGuard> adopt_launcher_guard(const std::string& folder) {
+    const char* names = std::getenv(kLauncherDescriptors);
+    if (!names) return std::nullopt;
+    const std::string text = names;
+    ::unsetenv(kLauncherDescriptors);  // nothing this process starts may think it holds them
+    int lock = -1;
+    int listening = -1;
+    const char* end = text.data() + text.size();
+    auto parsed = std::from_chars(text.data(), end, lock);
+    if (parsed.ec != std::errc() || parsed.ptr == end || *parsed.ptr != ',') return std::nullopt;
+    parsed = std::from_chars(parsed.ptr + 1, end, listening);
+    if (parsed.ec != std::errc() || parsed.ptr != end || lock < 0 || listening < 0)
+        return std::nullopt;
+
+    // Only what the launcher really left behind: our lock, still held, and a listening socket.
+    int accepting = 0;
+    int domain = 0;
+    socklen_t size = sizeof(int);
+    if (::flock(lock, LOCK_EX | LOCK_NB) != 0 ||
+        ::getsockopt(listening, SOL_SOCKET, SO_ACCEPTCONN, &accepting, &size) != 0 || !accepting ||
+        ::getsockopt(listening, SOL_SOCKET, SO_DOMAIN, &domain, &size) != 0 || domain != AF_UNIX) {
+        return std::nullopt;
+    }
+    ::fcntl(lock, F_SETFD, FD_CLOEXEC);
+    ::fcntl(listening, F_SETFD, FD_CLOEXEC);
+    return std::optional<InstanceGuard>(std::in_place, lock, listening, socket_path(folder));
 }
 
 Expected<std::variant<InstanceGuard, AnotherInstanceRuns>> claim_single_instance(

@@ -29,6 +29,10 @@ class InstanceGuard {
     // Non-blocking; only peers of this user get past accept_handoff_connections.
     int listening_socket() const { return listening_socket_; }
 
+    // Lets the lock and the socket survive this process's exec into the program proper, which
+    // takes them back with adopt_launcher_guard.
+    Status keep_across_exec() const;
+
   private:
     int lock_descriptor_;
     int listening_socket_;
@@ -40,6 +44,10 @@ struct AnotherInstanceRuns {};
 // Takes the lock in `folder`; the winner replaces whatever socket a crashed instance left behind.
 Expected<std::variant<InstanceGuard, AnotherInstanceRuns>> claim_single_instance(
     const std::string& folder);
+
+// The guard that the launcher claimed and kept across its exec into this process, or nothing when
+// this process was started some other way.
+std::optional<InstanceGuard> adopt_launcher_guard(const std::string& folder);
 
 struct HandOverTiming {
     int looks = 40;

@@ -11,6 +11,10 @@ namespace ostrelka::shell {
 Status SingleInstanceGuard::start_before_gui(const std::vector<std::string>& arguments) {
     auto folder = links::instance_folder();
     if (!folder) return folder.error();
+    if (auto kept = links::adopt_launcher_guard(*folder)) {
+        guard_.emplace(std::move(*kept));
+        return {};
+    }
     auto claimed = links::claim_single_instance(*folder);
     if (!claimed) return claimed.error();
     if (std::holds_alternative<links::AnotherInstanceRuns>(*claimed)) {

@@ -75,6 +75,28 @@ int raw_client(const std::string& path) {
     return socket;
 }
 
+// Runs the body with the environment variable changed, restoring it afterwards.
+class ScopedEnvironment {
+  public:
+    ScopedEnvironment(const char* name, const std::optional<std::string>& value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        if (value)
+            ::setenv(name, value->c_str(), 1);
+        else
+            ::unsetenv(name);
+    }
+    ~ScopedEnvironment() {
+        if (old_)
+            ::setenv(name_, old_->c_str(), 1);
+        else
+            ::unsetenv(name_);
+    }
+
+  private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
 TEST_F(InstanceFolder, OnlyOneLaunchHoldsTheInstanceAtATime) {
     {
         auto guard = claim_first();
@@ -202,27 +224,25 @@ TEST_F(InstanceFolder, RefusesPeersOfAnotherUser) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
-// Runs the body with the environment variable changed, restoring it afterwards.
-class ScopedEnvironment {
-  public:
-    ScopedEnvironment(const char* name, const std::optional<std::string>& value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        if (value)
-            ::setenv(name, value->c_str(), 1);
-        else
-            ::unsetenv(name);
+TEST_F(InstanceFolder, AdoptsOnlyALockAndAListeningSocketLeftByTheLauncher) {
+    int pipe_ends[2];
+    ASSERT_EQ(::pipe(pipe_ends), 0);
+    int unconnected = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    const std::string mismatched = std::to_string(pipe_ends[0]) + "," + std::to_string(unconnected);
+    for (const std::optional<std::string>& value :
+         {std::optional<std::string>(), std::optional<std::string>(""),
+          std::optional<std::string>("x"), std::optional<std::string>("3"),
+          std::optional<std::string>("3,"), std::optional<std::string>("-1,-1"),
+          std::optional<std::string>("3,4,5"), std::optional<std::string>("999,998"),
+          std::optional<std::string>(mismatched)}) {
+        ScopedEnvironment passed("OSTRELKA_INSTANCE_DESCRIPTORS", value);
+        EXPECT_FALSE(adopt_launcher_guard(folder).has_value()) << value.value_or("(unset)");
+        EXPECT_EQ(std::getenv("OSTRELKA_INSTANCE_DESCRIPTORS"), nullptr);
     }
-    ~ScopedEnvironment() {
-        if (old_)
-            ::setenv(name_, old_->c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-
-  private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
+    ::close(pipe_ends[0]);
+    ::close(pipe_ends[1]);
+    ::close(unconnected);
+}
 
 TEST_F(InstanceFolder, UsesAPrivateRuntimeFolderOrMakesItsOwn) {
     const auto runtime = folder + "/runtime";
