@@ -18,10 +18,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Beside the launcher in a build tree; where the installation puts it otherwise.
+// Beside the launcher in a build tree; where the installation puts it otherwise. Never a path
+// relative to the working directory, which could start someone else's program.
 fs::path program_path() {
     std::error_code error;
     const auto folder = fs::read_symlink("/proc/self/exe", error).parent_path();
+    if (error || !folder.is_absolute()) return OSTRELKA_INSTALLED_PROGRAM;
     const auto beside = folder / "ostrelka-shell";
     if (::access(beside.c_str(), X_OK) == 0) return beside;
     return (folder / OSTRELKA_PROGRAM_FROM_BINDIR).lexically_normal();
