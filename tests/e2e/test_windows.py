@@ -105,19 +105,21 @@ def test_new_window_requests_for_other_addresses_go_to_the_browser_or_nowhere(
     assert not panel.events(tur="yuklendi", path="/haber")
 
 
-@pytest.mark.parametrize("link, expect_window", [
-    ("panel-bos-hedef", True),
-    ("yabanci-bos-hedef", False),
+@pytest.mark.parametrize("link, modifiers, opens", [
+    ("panel-bos-hedef", (), "/gorevler"),
+    ("yabanci-bos-hedef", (), None),
+    ("panel-baglanti", ("ctrl",), "/takvim"),
+    ("yabanci-baglanti", ("shift",), None),
 ])
-def test_clicking_a_blank_target_link_reaches_the_new_window_policy(
-        ostrelka, panel, x11, home, link, expect_window):
+def test_blank_target_and_modified_clicks_reach_the_new_window_policy(
+        ostrelka, panel, x11, home, link, modifiers, opens):
     program, page, main = start_on_panel(ostrelka, panel, x11)
     windows_page = panel.navigate(page, panel.panel_url("/pencereler"))
 
-    x11.click_in_page(main, panel.element_center(windows_page, link))
+    x11.click_in_page(main, panel.element_center(windows_page, link), modifiers)
 
-    if expect_window:
-        panel.wait_load(url=panel.panel_url("/gorevler"))
+    if opens:
+        panel.wait_load(url=panel.panel_url(opens))
         program.wait_windows(x11, 2)
         assert home.xdg_open_calls() == []
     else:

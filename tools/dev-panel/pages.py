@@ -61,7 +61,9 @@ def _windows_section(panel_root, website_root):
     )
     links = (
         f'<p><a id="panel-bos-hedef" href="{panel_root}/gorevler" target="_blank">panel, target=_blank</a> · '
-        f'<a id="yabanci-bos-hedef" href="{website_root}/haber" target="_blank">yabancı, target=_blank</a></p>'
+        f'<a id="yabanci-bos-hedef" href="{website_root}/haber" target="_blank">yabancı, target=_blank</a> · '
+        f'<a id="panel-baglanti" href="{panel_root}/takvim">panel</a> · '
+        f'<a id="yabanci-baglanti" href="{website_root}/haber">yabancı</a> (ctrl/shift ile tıklayın)</p>'
     )
     return f"<section><h2>Pencereler</h2>{buttons}{links}</section>"
 

@@ -97,18 +97,24 @@ class X11:
         self.focus(window)
         self._run("xdotool", "key", "--clearmodifiers", *keys)
 
-    def click(self, window, x, y, button=1):
-        """A click at (x, y) inside the window's inner area."""
+    def click(self, window, x, y, button=1, modifiers=()):
+        """A click at (x, y) inside the window's inner area, holding modifier keys (ctrl, shift)."""
         self.focus(window)
-        self._run("xdotool", "mousemove", "--window", str(window), str(x), str(y),
-                  "click", str(button))
+        command = ["xdotool", "mousemove", "--window", str(window), str(x), str(y)]
+        for key in modifiers:
+            command += ["keydown", key]
+        command += ["click", str(button)]
+        for key in modifiers:
+            command += ["keyup", key]
+        self._run(*command)
 
-    def click_in_page(self, window, viewport_point):
+    def click_in_page(self, window, viewport_point, modifiers=()):
         """Clicks a point of the page given as (x, y, viewport width, viewport height); the web view
         fills the window below the menu bar."""
         x, y, view_width, view_height = viewport_point
         geometry = self.geometry(window)
-        self.click(window, round(x + geometry.width - view_width), round(y + geometry.height - view_height))
+        self.click(window, round(x + geometry.width - view_width),
+                   round(y + geometry.height - view_height), modifiers=modifiers)
 
     def screenshot(self, path, window=None):
         self._run("import", "-window", "root" if window is None else str(window), str(path))
