@@ -42,4 +42,9 @@ void SingleInstanceGuard::exiting(QtShell&) {
     guard_.reset();  // closes and removes the socket before it lets go of the lock
 }
 
+// An installer has taken over: the new version must find the instance slot free.
+void SingleInstanceGuard::ending_at_once(QtShell& shell) {
+    exiting(shell);
+}
+
 }  // namespace ostrelka::shell

@@ -16,6 +16,7 @@ class SingleInstanceGuard final : public Facility {
     Status start_before_gui(const std::vector<std::string>& arguments) override;
     Status start(QtShell& shell) override;
     void exiting(QtShell& shell) override;
+    void ending_at_once(QtShell& shell) override;
 
   private:
     std::optional<links::InstanceGuard> guard_;

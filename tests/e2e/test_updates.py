@@ -57,6 +57,11 @@ def manifest_for(package, platform="linux-x86_64", version=NEWER_VERSION):
             "platforms": {platform: {"url": package["url"], "signature": package["signature"]}}}
 
 
+def rejection(answer):
+    assert answer["ok"] is False, answer
+    return answer["error"]
+
+
 def test_an_equal_version_answers_false(panel, panel_page):
     serve_manifest(panel, {"version": CURRENT_VERSION, "platforms": {}})
     assert panel.invoke(panel_page, "guncelle") == {"ok": True, "value": False}
@@ -73,10 +78,9 @@ def test_a_newer_version_without_this_platform_names_the_keys_tried(panel, panel
     package = panel.add_package("paket.deb", version=NEWER_VERSION)
     serve_manifest(panel, manifest_for(package, platform="darwin-aarch64"))
     keys = ", ".join(f'"{key}"' for key in platform_keys())
-    assert panel.invoke(panel_page, "guncelle") == {
-        "ok": False,
-        "error": f"Güncelleme denetlenemedi: None of the fallback platforms `[{keys}]` were found "
-                 "in the response `platforms` object"}
+    assert rejection(panel.invoke(panel_page, "guncelle")) == (
+        f"Güncelleme denetlenemedi: None of the fallback platforms `[{keys}]` were found in the "
+        "response `platforms` object")
 
 
 def test_a_tampered_package_is_refused_and_nothing_is_written(panel, panel_page, deb_package,
@@ -88,8 +92,8 @@ def test_a_tampered_package_is_refused_and_nothing_is_written(panel, panel_page,
                        content_type="application/octet-stream")
     serve_manifest(panel, manifest_for(package))
 
-    assert panel.invoke(panel_page, "guncelle") == {
-        "ok": False, "error": "Güncelleme indirilemedi: The signature verification failed"}
+    assert rejection(panel.invoke(panel_page, "guncelle")) == (
+        "Güncelleme indirilemedi: The signature verification failed")
     assert list(temp_folder.iterdir()) == []
     assert home.xdg_open_calls() == []
     assert panel_page["program"].running
