@@ -139,6 +139,15 @@ def test_open_in_browser_hands_over_the_panel_page_or_else_the_start_address(
              lambda: f"{home.xdg_open_calls()}")
 
 
+def test_help_entries_open_the_website_and_a_mail_to_support(ostrelka, panel, x11, home):
+    _, window, _ = start_on_panel(ostrelka, panel, x11)
+    choose_from_menu(x11, window, YARDIM, 0)  # "Ostrelka Web Sitesi"
+    wait_for(lambda: len(home.xdg_open_calls()) == 1, lambda: f"{home.xdg_open_calls()}")
+    choose_from_menu(x11, window, YARDIM, 1)  # "Destek: " and the support address
+    wait_for(lambda: len(home.xdg_open_calls()) == 2, lambda: f"{home.xdg_open_calls()}")
+    assert home.xdg_open_calls() == [[panel.url("website", "/")], ["mailto:destek@dorvane.example"]]
+
+
 def test_copy_from_the_menu_puts_the_selected_text_on_the_x_clipboard(ostrelka, panel, x11):
     _, window, page = start_on_panel(ostrelka, panel, x11)
     selected = panel.run(page, """
