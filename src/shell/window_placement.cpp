@@ -3,10 +3,12 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "placement/placement_storage.h"
@@ -122,32 +124,46 @@ Status WindowPlacement::start(QtShell& /*shell*/) {
 }
 
 void WindowPlacement::window_created(QtShell& /*shell*/, BrowserWindow& window) {
+    followed_.emplace(&window, Followed{});
     window.installEventFilter(this);
-    connect(&window, &QObject::destroyed, this, [this](QObject* gone) { restored_.erase(gone); });
+    connect(&window, &QObject::destroyed, this, [this, gone = &window] { forget(gone); });
 }
 
 bool WindowPlacement::eventFilter(QObject* watched, QEvent* event) {
+    if (auto* native = qobject_cast<QWindow*>(watched)) {
+        const auto waiting = awaiting_exposure_.find(native);
+        if (event->type() == QEvent::Expose && native->isExposed() &&
+            waiting != awaiting_exposure_.end()) {
+            auto* window = waiting->second;
+            awaiting_exposure_.erase(waiting);
+            native->removeEventFilter(this);
+            restore(*window);
+        }
+        return false;
+    }
     auto* window = qobject_cast<BrowserWindow*>(watched);
-    if (!window || !tracker_) return false;
-    QtPlacementWindow placed(*window);
-    const bool restored = restored_.contains(watched);
+    const auto followed = followed_.find(window);
+    if (!window || !tracker_ || followed == followed_.end()) return false;
     switch (event->type()) {
         case QEvent::Show:
-            // The factory has sized and centred the window; the native window is not on screen
-            // yet, so the record is applied before anything is drawn where it does not belong.
-            if (!restored) {
-                restored_.emplace(watched, window);
-                tracker_->restore(placed);
+            // Only once the window manager has framed the window are frame positions exact, so
+            // the record waits for the window's first exposure.
+            if (!followed->second.restored && window->windowHandle() &&
+                awaiting_exposure_.emplace(window->windowHandle(), window).second) {
+                window->windowHandle()->installEventFilter(this);
             }
             break;
         case QEvent::Move:
-            if (restored) tracker_->window_moved(placed, placed.outer_position().value());
-            break;
         case QEvent::Resize:
-            if (restored) tracker_->window_resized(placed, placed.inner_size().value());
+            if (followed->second.restored && !restoring_) {
+                follow_later(*window, event->type() == QEvent::Move);
+            }
             break;
         case QEvent::Close:
-            if (restored) tracker_->close_requested(placed);
+            if (followed->second.restored) {
+                QtPlacementWindow placed(*window);
+                tracker_->close_requested(placed);
+            }
             break;
         default:
             break;
@@ -155,13 +171,46 @@ bool WindowPlacement::eventFilter(QObject* watched, QEvent* event) {
     return false;
 }
 
+void WindowPlacement::restore(BrowserWindow& window) {
+    QtPlacementWindow placed(window);
+    restoring_ = true;
+    tracker_->restore(placed);
+    restoring_ = false;
+    followed_[&window].restored = true;
+}
+
+// A window manager reports one user action as several moves and resizes (maximizing passes
+// through intermediate frames); taking only the state once they have all arrived keeps those
+// passing positions out of prev_x/prev_y.
+void WindowPlacement::follow_later(BrowserWindow& window, bool moved) {
+    auto& followed = followed_[&window];
+    (moved ? followed.moved : followed.resized) = true;
+    if (std::exchange(followed.delivery_queued, true)) return;
+    QTimer::singleShot(0, &window, [this, target = &window] { deliver(*target); });
+}
+
+void WindowPlacement::deliver(BrowserWindow& window) {
+    const auto found = followed_.find(&window);
+    if (found == followed_.end()) return;
+    auto pending = std::exchange(found->second, Followed{.restored = true});
+    QtPlacementWindow placed(window);
+    if (pending.resized) tracker_->window_resized(placed, placed.inner_size().value());
+    if (pending.moved) tracker_->window_moved(placed, placed.outer_position().value());
+}
+
+void WindowPlacement::forget(BrowserWindow* window) {
+    followed_.erase(window);
+    std::erase_if(awaiting_exposure_,
+                  [window](const auto& entry) { return entry.second == window; });
+}
+
 void WindowPlacement::exiting(QtShell& /*shell*/) {
     if (!file_ || !tracker_) return;
     // A closed window may linger hidden until its deferred deletion; its record was refreshed
     // when it was asked to close.
     std::vector<QtPlacementWindow> open;
-    for (const auto& [object, window] : restored_) {
-        if (window->isVisible()) open.emplace_back(*window);
+    for (const auto& [window, followed] : followed_) {
+        if (followed.restored && window->isVisible()) open.emplace_back(*window);
     }
     std::vector<placement::PlacementWindow*> windows;
     for (auto& window : open) windows.push_back(&window);

@@ -1,6 +1,6 @@
 // The window-placement facility: every window reopens where the user left it. A window's record
-// is applied when the window is first shown, the record follows the window's moves and resizes,
-// and all records are written to the placement file at an orderly exit.
+// is applied as soon as the window is on screen, the record follows the window's moves and
+// resizes, and all records are written to the placement file at an orderly exit.
 #pragma once
 
 #include <QObject>
@@ -12,6 +12,8 @@
 
 #include "placement/placement_tracker.h"
 #include "shell/facility.h"
+
+class QWindow;
 
 namespace ostrelka::shell {
 
@@ -25,10 +27,23 @@ class WindowPlacement final : public QObject, public Facility {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    struct Followed {
+        bool restored = false;
+        bool moved = false;
+        bool resized = false;
+        bool delivery_queued = false;
+    };
+
+    void restore(BrowserWindow& window);
+    void follow_later(BrowserWindow& window, bool moved);
+    void deliver(BrowserWindow& window);
+    void forget(BrowserWindow* window);
+
     std::optional<std::filesystem::path> file_;
     std::unique_ptr<placement::PlacementTracker> tracker_;
-    // Windows whose record has been applied; only their moves and resizes are the user's.
-    std::map<const QObject*, BrowserWindow*> restored_;
+    std::map<BrowserWindow*, Followed> followed_;
+    std::map<QWindow*, BrowserWindow*> awaiting_exposure_;
+    bool restoring_ = false;
 };
 
 }  // namespace ostrelka::shell
