@@ -22,7 +22,7 @@ using testing::fixture_base64;
 using testing::fixture_bytes;
 using testing::HttpsTestServer;
 
-class Updater_ : public ::testing::Test {
+class UpdaterOverHttps : public ::testing::Test {
   protected:
     static void SetUpTestSuite() { server_ = new HttpsTestServer(); }
     static void TearDownTestSuite() { delete server_; }
@@ -105,15 +105,15 @@ class Updater_ : public ::testing::Test {
     bool hand_off_fails_ = false;
     int installer_started_ = 0;
 };
-HttpsTestServer* Updater_::server_ = nullptr;
+HttpsTestServer* UpdaterOverHttps::server_ = nullptr;
 
-TEST_F(Updater_, PreparingNeedsAnEndpoint) {
+TEST_F(UpdaterOverHttps, PreparingNeedsAnEndpoint) {
     auto updater = Updater::prepare(config({}));
     ASSERT_FALSE(updater.ok());
     EXPECT_EQ(updater.error().message, "Updater does not have any endpoints set.");
 }
 
-TEST_F(Updater_, OnlyANewerVersionIsARelease) {
+TEST_F(UpdaterOverHttps, OnlyANewerVersionIsARelease) {
     const struct {
         const char* version;
         const char* outcome;
@@ -135,7 +135,7 @@ TEST_F(Updater_, OnlyANewerVersionIsARelease) {
     }
 }
 
-TEST_F(Updater_, AsksEndpointsInOrderByTheirAnswers) {
+TEST_F(UpdaterOverHttps, AsksEndpointsInOrderByTheirAnswers) {
     const auto valid =
         serve_json(release_manifest("2.6.0", "/p.deb", "package.deb.legacy.minisig"));
     const json no_version = serve_json({{"url", "https://e.test/p"}, {"signature", "s"}});
@@ -177,7 +177,7 @@ TEST_F(Updater_, AsksEndpointsInOrderByTheirAnswers) {
     }
 }
 
-TEST_F(Updater_, ConnectionFailuresAreRememberedAndTheNextEndpointAsked) {
+TEST_F(UpdaterOverHttps, ConnectionFailuresAreRememberedAndTheNextEndpointAsked) {
     server_->serve(
         {{"/b", serve_json(release_manifest("2.6.0", "/p.deb", "package.deb.legacy.minisig"))}});
     EXPECT_EQ(check_outcome({closed_port_url(), server_->url("/b")}), "release 2.6.0");
@@ -187,7 +187,7 @@ TEST_F(Updater_, ConnectionFailuresAreRememberedAndTheNextEndpointAsked) {
     EXPECT_TRUE(outcome.starts_with("Couldn't connect to server")) << outcome;
 }
 
-TEST_F(Updater_, SendsTheCheckHeadersAndVerifiesTheServer) {
+TEST_F(UpdaterOverHttps, SendsTheCheckHeadersAndVerifiesTheServer) {
     server_->serve({{"/a", {{"status", 204}}}});
     EXPECT_EQ(check_outcome({server_->url("/a")}), "no update");
     const auto requests = server_->requests();
@@ -204,7 +204,7 @@ TEST_F(Updater_, SendsTheCheckHeadersAndVerifiesTheServer) {
         << release.error().message;
 }
 
-TEST_F(Updater_, NeverFollowsARedirectToPlainHttp) {
+TEST_F(UpdaterOverHttps, NeverFollowsARedirectToPlainHttp) {
     // A plain listener stands where the redirect points; it must never see a connection.
     const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
     sockaddr_in address{};
@@ -228,7 +228,7 @@ TEST_F(Updater_, NeverFollowsARedirectToPlainHttp) {
     EXPECT_EQ(check_outcome({server_->url("/a")}), "no update");
 }
 
-TEST_F(Updater_, ATruncatedManifestBodyEndsTheCheck) {
+TEST_F(UpdaterOverHttps, ATruncatedManifestBodyEndsTheCheck) {
     server_->serve({{"/a", {{"status", 200}, {"body", "{\"version\":"}, {"truncate", true}}},
                     {"/b", {{"status", 204}}}});
     const auto outcome = check_outcome({server_->url("/a"), server_->url("/b")});
@@ -236,7 +236,7 @@ TEST_F(Updater_, ATruncatedManifestBodyEndsTheCheck) {
     EXPECT_EQ(requested_paths(), std::vector<std::string>{"/a"});
 }
 
-TEST_F(Updater_, ReadsAFiftyMegabyteManifest) {
+TEST_F(UpdaterOverHttps, ReadsAFiftyMegabyteManifest) {
     auto manifest = release_manifest("2.6.0", "/p.deb", "package.deb.legacy.minisig");
     manifest["notes"] = std::string(50 << 20, 'n');
     const auto file = temp_ / "big.json";
@@ -245,7 +245,7 @@ TEST_F(Updater_, ReadsAFiftyMegabyteManifest) {
     EXPECT_EQ(check_outcome({server_->url("/a")}), "release 2.6.0");
 }
 
-TEST_F(Updater_, DownloadsAndVerifiesThePackage) {
+TEST_F(UpdaterOverHttps, DownloadsAndVerifiesThePackage) {
     server_->serve({{"/p.deb", serve_fixture("package.deb")}});
     auto package = prepare({server_->url("/a")})
                        .download(release_of("/p.deb", "package.deb.version-2.6.0.minisig"));
@@ -254,7 +254,7 @@ TEST_F(Updater_, DownloadsAndVerifiesThePackage) {
     EXPECT_EQ(server_->requests().at(0)["accept"], "application/octet-stream");
 }
 
-TEST_F(Updater_, DownloadFailuresNameTheStatusOrTheSignature) {
+TEST_F(UpdaterOverHttps, DownloadFailuresNameTheStatusOrTheSignature) {
     const struct {
         json route;
         const char* message;
@@ -273,7 +273,7 @@ TEST_F(Updater_, DownloadFailuresNameTheStatusOrTheSignature) {
     EXPECT_TRUE(temp_entries().empty());
 }
 
-TEST_F(Updater_, InstallsADebianPackageIntoAFreshFolderAndHandsItOver) {
+TEST_F(UpdaterOverHttps, InstallsADebianPackageIntoAFreshFolderAndHandsItOver) {
     const auto package = fixture_bytes("package.deb");
     auto updater = prepare({server_->url("/a")});
     ASSERT_TRUE(updater.install(release_of("/p", "package.deb.legacy.minisig"), package).ok());
@@ -292,7 +292,7 @@ TEST_F(Updater_, InstallsADebianPackageIntoAFreshFolderAndHandsItOver) {
     EXPECT_EQ(installer_started_, 2);
 }
 
-TEST_F(Updater_, AFailedHandOffDeletesTheInstallerAndLeavesTheProgramRunning) {
+TEST_F(UpdaterOverHttps, AFailedHandOffDeletesTheInstallerAndLeavesTheProgramRunning) {
     hand_off_fails_ = true;
     auto status =
         prepare({server_->url("/a")})
@@ -305,7 +305,7 @@ TEST_F(Updater_, AFailedHandOffDeletesTheInstallerAndLeavesTheProgramRunning) {
     EXPECT_EQ(installer_started_, 0);
 }
 
-TEST_F(Updater_, InstallsTheFirstPackageOfAZipArchive) {
+TEST_F(UpdaterOverHttps, InstallsTheFirstPackageOfAZipArchive) {
     auto status =
         prepare({server_->url("/a")})
             .install(release_of("/p", "installer.zip.minisig"), fixture_bytes("installer.zip"));
@@ -315,7 +315,7 @@ TEST_F(Updater_, InstallsTheFirstPackageOfAZipArchive) {
     EXPECT_EQ(installer_started_, 1);
 }
 
-TEST_F(Updater_, InstallRefusesWhatItCannotInstall) {
+TEST_F(UpdaterOverHttps, InstallRefusesWhatItCannotInstall) {
     auto flipped = fixture_bytes("package.deb");
     flipped.back() ^= 0x20;
     const struct {
