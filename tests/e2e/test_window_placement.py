@@ -2,7 +2,9 @@
 orderly exit and applied to each window as it opens."""
 
 import json
+import os
 import re
+import subprocess
 
 import pytest
 
@@ -33,9 +35,15 @@ def write_file(home, text):
     home.placement_file.write_bytes(data)
 
 
+def x_tool(x11, *command):
+    """Runs an X client (xprop, wmctrl, xdotool) on the test's display."""
+    return subprocess.run(command, env=dict(os.environ, DISPLAY=x11.display), check=True,
+                          capture_output=True, text=True).stdout
+
+
 def frame_extents(x11, window):
     """(left, right, top, bottom) of the window manager's frame."""
-    output = x11._run("xprop", "-id", str(window), "_NET_FRAME_EXTENTS")
+    output = x_tool(x11, "xprop", "-id", str(window), "_NET_FRAME_EXTENTS")
     return tuple(int(n) for n in re.findall(r"\d+", output.partition("=")[2]))
 
 
@@ -47,7 +55,7 @@ def outer(x11, window):
 
 
 def wm_states(x11, window):
-    output = x11._run("xprop", "-id", str(window), "_NET_WM_STATE")
+    output = x_tool(x11, "xprop", "-id", str(window), "_NET_WM_STATE")
     return set(re.findall(r"_NET_WM_STATE_\w+", output))
 
 
@@ -57,13 +65,13 @@ def is_maximized(x11, window):
 
 def set_maximized(x11, window, maximized):
     action = "add" if maximized else "remove"
-    x11._run("wmctrl", "-ir", hex(window), "-b", f"{action},maximized_vert,maximized_horz")
+    x_tool(x11, "wmctrl", "-ir", hex(window), "-b", f"{action},maximized_vert,maximized_horz")
     wait_for(lambda: is_maximized(x11, window) == maximized, f"maximized={maximized}")
 
 
 def move_frame(x11, window, x, y):
     left, _, top, _ = frame_extents(x11, window)
-    x11._run("xdotool", "windowmove", "--sync", str(window), str(x + left), str(y + top))
+    x_tool(x11, "xdotool", "windowmove", "--sync", str(window), str(x + left), str(y + top))
 
 
 def wait_placed(x11, window, expected):
