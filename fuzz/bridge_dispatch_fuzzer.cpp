@@ -43,10 +43,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         });
     // An admitted guncelle goes out to the real update endpoints; its flow is tested on its own.
     if (command == "guncelle" && replies == 0) {
-        shell->tasks.clear();
+        shell->release_handlers();
         return 0;
     }
     shell->run_pending_tasks();
+    shell->release_handlers();
     if (replies != 1) std::abort();
     return 0;
 }

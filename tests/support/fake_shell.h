@@ -67,8 +67,50 @@ public:
     std::vector<std::string> scripts;
 };
 
+class FakeShell;
+
+// Handlers recorded by a fake hold the fake itself (as the real shell's windows hold the shell
+// until they close), so every live fake lets go of them after each test.
+class FakeShellRegistry {
+public:
+    static FakeShellRegistry& instance() {
+        static FakeShellRegistry registry;
+        return registry;
+    }
+    void add(FakeShell* shell) {
+        std::lock_guard lock(mutex_);
+        live_.push_back(shell);
+    }
+    void remove(FakeShell* shell) {
+        std::lock_guard lock(mutex_);
+        std::erase(live_, shell);
+    }
+    inline void release_all();
+
+private:
+    std::mutex mutex_;
+    std::vector<FakeShell*> live_;
+};
+
 class FakeShell : public Shell {
 public:
+    FakeShell() { FakeShellRegistry::instance().add(this); }
+    ~FakeShell() override { FakeShellRegistry::instance().remove(this); }
+
+    // Drops everything that may hold this shell: recorded windows' handlers, tasks, listeners.
+    // Releasing the last handler may destroy this shell, so they die after the lock is gone.
+    void release_handlers() {
+        std::vector<WindowSpec> released_specs;
+        std::deque<std::function<void()>> released_tasks;
+        std::vector<std::function<void(const std::string&)>> released_listeners;
+        MenuHandler released_menu_handler;
+        std::lock_guard lock(mutex);
+        released_specs.swap(specs);
+        released_tasks.swap(tasks);
+        released_listeners.swap(link_listeners);
+        released_menu_handler.swap(menu_handler);
+    }
+
     SharedState& state() override { return state_; }
 
     WindowHandle find_window(const std::string& label) override {
@@ -171,4 +213,30 @@ private:
     std::map<std::string, WindowHandle> windows_;
 };
 
+void FakeShellRegistry::release_all() {
+    std::vector<FakeShell*> live;
+    {
+        std::lock_guard lock(mutex_);
+        live = live_;
+    }
+    for (auto* shell : live) shell->release_handlers();
+}
+
 }  // namespace ostrelka::testing
+
+#ifdef OSTRELKA_UNIT_TEST
+#include <gtest/gtest.h>
+
+namespace ostrelka::testing {
+
+class ReleaseFakeShellsAfterEachTest : public ::testing::EmptyTestEventListener {
+    void OnTestEnd(const ::testing::TestInfo&) override { FakeShellRegistry::instance().release_all(); }
+};
+
+inline const bool kFakeShellsReleasedAfterEachTest = [] {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new ReleaseFakeShellsAfterEachTest);
+    return true;
+}();
+
+}  // namespace ostrelka::testing
+#endif
