@@ -14,6 +14,7 @@ from pathlib import Path
 BUILD = Path(sys.argv.pop(1)).resolve() if len(sys.argv) > 1 else Path("build").resolve()
 EXPECTED_FILES = [
     "./usr/bin/ostrelka",
+    "./usr/libexec/ostrelka/ostrelka-shell",
     "./usr/share/applications/com.dorvane.ostrelka.desktop",
     "./usr/share/icons/hicolor/32x32/apps/com.dorvane.ostrelka.png",
     "./usr/share/icons/hicolor/128x128/apps/com.dorvane.ostrelka.png",
