@@ -31,6 +31,9 @@ using MenuHandler = std::function<void(const std::string& identifier)>;
 struct DownloadStart {
     std::optional<url::Url> source;
     std::string proposed_path;  // may be empty
+    // The file name the page proposed, before the engine took any "/" in it as folders; may be
+    // empty. Preferred to the proposed path's file-name part.
+    std::string proposed_name;
 };
 struct DownloadFinish {
     std::optional<url::Url> source;

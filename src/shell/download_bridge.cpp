@@ -33,12 +33,11 @@ void start_download(QWebEngineDownloadRequest* request) {
         request->accept();
         return;
     }
-    // Proposed under the engine's own name, before the engine made it unique in its folder.
-    const auto proposed =
-        QDir(request->downloadDirectory()).filePath(request->suggestedFileName()).toStdString();
+    // The suggested name is the page's own, before the engine made it unique in its folder or took
+    // a "/" in it for a folder.
     const auto source = source_address(request->url());
-    const QFileInfo chosen(QString::fromStdString(
-        window->download_handler().started(DownloadStart{source, proposed})));
+    const QFileInfo chosen(QString::fromStdString(window->download_handler().started(DownloadStart{
+        source, destination_path(*request), request->suggestedFileName().toStdString()})));
     request->setDownloadDirectory(chosen.absolutePath());
     request->setDownloadFileName(chosen.fileName());
 

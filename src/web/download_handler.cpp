@@ -31,7 +31,7 @@ struct ReservedPaths {
 };
 
 std::string started(Shell& shell, ReservedPaths& reserved, const DownloadStart& download) {
-    const auto base_name = choose_base_name(download.proposed_path, download.source);
+    const auto base_name = choose_base_name(download);
     const auto folder = shell.downloads_folder();
     if (!folder) return download.proposed_path;
     std::error_code ignored;

@@ -19,10 +19,11 @@ bool is_usable_name(std::string_view name) {
 
 }  // namespace
 
-std::string choose_base_name(std::string_view proposed_path,
-                             const std::optional<url::Url>& source) {
-    const auto proposed = after_last_slash(proposed_path);
+std::string choose_base_name(const DownloadStart& download) {
+    if (is_usable_name(download.proposed_name)) return download.proposed_name;
+    const auto proposed = after_last_slash(download.proposed_path);
     if (is_usable_name(proposed)) return std::string(proposed);
+    const auto& source = download.source;
     if (source && !source->has_opaque_path()) {
         const auto path = source->pathname();
         const auto segment = after_last_slash(path);

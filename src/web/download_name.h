@@ -8,15 +8,17 @@
 #include <string>
 #include <string_view>
 
+#include "app/shell_context.h"
 #include "url/url.h"
 
 namespace ostrelka::web {
 
 inline constexpr char kFallbackDownloadName[] = "indirme";
 
-// The proposed path's file-name part; else the source path's last encoded segment when it holds a
-// dot; else "indirme". "." and ".." are never names: they would leave the folder.
-std::string choose_base_name(std::string_view proposed_path, const std::optional<url::Url>& source);
+// The proposed name; else the proposed path's file-name part; else the source path's last encoded
+// segment when it holds a dot; else "indirme". "." and ".." are never names: they would leave the
+// folder.
+std::string choose_base_name(const DownloadStart& download);
 
 // Replaces "/", "\" and ":" by "_", and NUL too, which no file name can hold.
 std::string make_safe_name(std::string_view name);

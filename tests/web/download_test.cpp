@@ -23,30 +23,33 @@ std::optional<url::Url> address(const char* text) {
 
 TEST(DownloadName, BaseNameComesFromTheProposalThenTheAddressThenTheFallback) {
     struct Case {
-        const char* proposed;
+        const char* proposed_name;
+        const char* proposed_path;
         const char* source;
         const char* expected;
     };
     const std::vector<Case> cases = {
-        {"/home/u/İndirilenler/rapor.pdf", "https://panel.localhost/x/y.bin", "rapor.pdf"},
-        {"rapor.pdf", nullptr, "rapor.pdf"},
-        {"", "https://panel.localhost/disa/dosya.csv?v=1.2", "dosya.csv"},
-        {"/home/u/Downloads/", "https://panel.localhost/disa/dosya.csv", "dosya.csv"},
-        {"", "https://panel.localhost/disa/r%C3%A4por%20son.pdf", "r%C3%A4por%20son.pdf"},
-        {"", "https://panel.localhost/disa/dosya", "indirme"},
-        {"", "https://panel.localhost/disa.d/", "indirme"},
-        {"", "https://panel.localhost/a?ad=rapor.pdf", "indirme"},
-        {"", "data:text/plain,a.b", "indirme"},
-        {"", nullptr, "indirme"},
-        {"/home/u/Downloads/..", "https://panel.localhost/disa/dosya", "indirme"},
-        {"/home/u/Downloads/.", "https://panel.localhost/disa/dosya.csv", "dosya.csv"},
-        {"..", nullptr, "indirme"},
-        {"/home/u/Downloads/.gizli", nullptr, ".gizli"},
+        {"a:b/c.txt", "/home/u/Downloads/a:b/c.txt", nullptr, "a:b/c.txt"},
+        {"", "/home/u/İndirilenler/rapor.pdf", "https://panel.localhost/x/y.bin", "rapor.pdf"},
+        {"", "rapor.pdf", nullptr, "rapor.pdf"},
+        {"", "", "https://panel.localhost/disa/dosya.csv?v=1.2", "dosya.csv"},
+        {"", "/home/u/Downloads/", "https://panel.localhost/disa/dosya.csv", "dosya.csv"},
+        {"", "", "https://panel.localhost/disa/r%C3%A4por%20son.pdf", "r%C3%A4por%20son.pdf"},
+        {"", "", "https://panel.localhost/disa/dosya", "indirme"},
+        {"", "", "https://panel.localhost/disa.d/", "indirme"},
+        {"", "", "https://panel.localhost/a?ad=rapor.pdf", "indirme"},
+        {"", "", "data:text/plain,a.b", "indirme"},
+        {"", "", nullptr, "indirme"},
+        {"..", "/home/u/Downloads/..", "https://panel.localhost/disa/dosya", "indirme"},
+        {".", "/home/u/Downloads/.", "https://panel.localhost/disa/dosya.csv", "dosya.csv"},
+        {"", "..", nullptr, "indirme"},
+        {".gizli", "/home/u/Downloads/.gizli", nullptr, ".gizli"},
     };
     for (const auto& c : cases) {
-        const auto source = c.source ? address(c.source) : std::nullopt;
-        EXPECT_EQ(choose_base_name(c.proposed, source), c.expected)
-            << c.proposed << " " << c.source;
+        const DownloadStart download{c.source ? address(c.source) : std::nullopt, c.proposed_path,
+                                     c.proposed_name};
+        EXPECT_EQ(choose_base_name(download), c.expected)
+            << c.proposed_name << " " << c.proposed_path << " " << (c.source ? c.source : "");
     }
 }
 
@@ -98,8 +101,10 @@ class DownloadHandlerTest : public ::testing::Test {
     }
     void TearDown() override { fs::remove_all(root_); }
 
-    std::string start(const std::string& proposed, const char* source = nullptr) {
-        return handler_.started(DownloadStart{source ? address(source) : std::nullopt, proposed});
+    std::string start(const std::string& proposed_path, const char* source = nullptr,
+                      const std::string& proposed_name = "") {
+        return handler_.started(
+            DownloadStart{source ? address(source) : std::nullopt, proposed_path, proposed_name});
     }
 
     fs::path root_;
@@ -119,6 +124,7 @@ TEST_F(DownloadHandlerTest, RepeatedAndSimultaneousDownloadsGetDistinctFiles) {
     EXPECT_EQ(start("/tmp/arsiv.tar.gz"), (downloads_ / "arsiv.tar.gz").string());
     EXPECT_EQ(start("/tmp/arsiv.tar.gz"), (downloads_ / "arsiv.tar (1).gz").string());
     EXPECT_EQ(start("", "https://panel.localhost/a:b"), (downloads_ / "indirme").string());
+    EXPECT_EQ(start("/dl/a:b/c.txt", nullptr, "a:b/c.txt"), (downloads_ / "a_b_c.txt").string());
 }
 
 TEST_F(DownloadHandlerTest, HostileNamesStayInsideTheDownloadsFolder) {
@@ -129,10 +135,12 @@ TEST_F(DownloadHandlerTest, HostileNamesStayInsideTheDownloadsFolder) {
                                               "..\\..\\evil", "../../x",     std::string("\0..", 3),
                                               "bag.txt"};
     for (const auto& proposed : hostile) {
-        const fs::path chosen = start(proposed, "https://panel.localhost/../../etc/");
-        EXPECT_EQ(fs::weakly_canonical(chosen).parent_path(), fs::canonical(downloads_))
-            << proposed;
-        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(chosen))) << proposed;
+        for (const fs::path chosen : {start(proposed, "https://panel.localhost/../../etc/"),
+                                      start("", "https://panel.localhost/../../etc/", proposed)}) {
+            EXPECT_EQ(fs::weakly_canonical(chosen).parent_path(), fs::canonical(downloads_))
+                << proposed;
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(chosen))) << proposed;
+        }
     }
     EXPECT_FALSE(fs::exists(root_ / "disarida"));  // the dangling link was not followed
     for (const auto& entry : fs::directory_iterator(root_)) EXPECT_EQ(entry.path(), downloads_);

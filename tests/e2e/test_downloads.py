@@ -1,0 +1,92 @@
+"""Downloads from panel pages land in the throwaway HOME's Downloads folder under the naming rule,
+never over an existing file, each followed by one notification."""
+
+import json
+import os
+from urllib.parse import urlsplit
+
+import pytest
+
+from harness import wait_for
+
+DONE_TITLE = "İndirme tamamlandı"
+
+
+@pytest.fixture
+def page(ostrelka, panel):
+    ostrelka()
+    return panel.wait_load(url=panel.panel_url("/panel"))
+
+
+def serve(panel, path, content, file_name):
+    panel.set_response(urlsplit(panel.panel_root).hostname, path, body_bytes=content,
+                       content_type="application/octet-stream",
+                       headers={"Content-Disposition": f'attachment; filename="{file_name}"'})
+
+
+def download(panel, page, *paths):
+    """Starts downloads of `paths` from the page together, as clicks on download links would."""
+    script = "".join(
+        f"{{ const a = document.createElement('a'); a.href = {json.dumps(path)}; a.download = '';"
+        " document.body.append(a); a.click(); a.remove(); }" for path in paths)
+    assert panel.run(page, script + " return null;")["ok"]
+
+
+def saved_files(home, count):
+    def complete():
+        names = sorted(os.listdir(home.downloads))
+        return names if len(names) == count else None
+    return wait_for(complete, f"{count} files in Downloads")
+
+
+def notices(desktop, count):
+    def arrived():
+        found = [n for n in desktop.notifications() if n["summary"] == DONE_TITLE]
+        return found if len(found) >= count else None
+    return [n["body"] for n in wait_for(arrived, f"{count} download notices")]
+
+
+def test_repeated_downloads_are_numbered_and_announced(panel, page, home, desktop):
+    content = b"%PDF-1.4\n" + bytes(range(256)) * 40
+    serve(panel, "/indir/rapor", content, "rapor.pdf")
+    for done in range(1, 4):
+        download(panel, page, "/indir/rapor")
+        notices(desktop, done)
+
+    assert saved_files(home, 3) == ["rapor (1).pdf", "rapor (2).pdf", "rapor.pdf"]
+    for name in ("rapor.pdf", "rapor (1).pdf", "rapor (2).pdf"):
+        assert (home.downloads / name).read_bytes() == content, name
+    assert notices(desktop, 3) == [
+        "rapor.pdf İndirilenler klasörüne kaydedildi.",
+        "rapor (1).pdf İndirilenler klasörüne kaydedildi.",
+        "rapor (2).pdf İndirilenler klasörüne kaydedildi.",
+    ]
+    assert len(desktop.notifications()) == 3
+
+
+def test_collisions_keep_the_last_extension_and_unsafe_characters_become_underscores(
+        panel, page, home, desktop):
+    (home.downloads / "arsiv.tar.gz").write_bytes(b"eski")
+    serve(panel, "/indir/arsiv", b"yeni arsiv", "arsiv.tar.gz")
+    serve(panel, "/indir/garip", b"garip ad", "a:b/c.txt")
+    download(panel, page, "/indir/arsiv")
+    notices(desktop, 1)
+    download(panel, page, "/indir/garip")
+    notices(desktop, 2)
+
+    assert saved_files(home, 3) == ["a_b_c.txt", "arsiv.tar (1).gz", "arsiv.tar.gz"]
+    assert (home.downloads / "arsiv.tar.gz").read_bytes() == b"eski"
+    assert (home.downloads / "arsiv.tar (1).gz").read_bytes() == b"yeni arsiv"
+    assert (home.downloads / "a_b_c.txt").read_bytes() == b"garip ad"
+
+
+def test_two_downloads_of_one_name_started_together_land_in_two_files(panel, page, home, desktop):
+    first, second = os.urandom(6 * 1024 * 1024), os.urandom(6 * 1024 * 1024)
+    serve(panel, "/indir/bir", first, "ayni.bin")
+    serve(panel, "/indir/iki", second, "ayni.bin")
+    download(panel, page, "/indir/bir", "/indir/iki")
+    notices(desktop, 2)
+
+    assert saved_files(home, 2) == ["ayni (1).bin", "ayni.bin"]
+    contents = {(home.downloads / name).read_bytes() for name in ("ayni.bin", "ayni (1).bin")}
+    assert contents == {first, second}
