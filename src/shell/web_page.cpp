@@ -29,9 +29,9 @@ WebPage::WebPage(QWebEngineProfile* profile, QObject* parent, const WindowSpec& 
         new BridgeEndpoint(std::move(shell), std::move(dispatcher), spec.label, this));
     setWebChannel(channel, QWebEngineScript::MainWorld);
 
-    // Left unanswered, the web view would open nothing either; answering keeps it explicit.
     connect(this, &QWebEnginePage::newWindowRequested, this, &WebPage::on_new_window_requested);
     connect(this, &QWebEnginePage::featurePermissionRequested, this,
+            // Pages raise notifications through the bridge; the standard interface stays denied.
             [this](const QUrl& origin, Feature feature) {
                 if (feature == Notifications) {
                     setFeaturePermission(origin, feature, PermissionDeniedByUser);
