@@ -169,5 +169,7 @@ def test_a_start_that_cannot_set_up_reports_why_and_fails(ostrelka, x11, tmp_pat
     program = ostrelka(environment={"XDG_RUNTIME_DIR": str(blocked), "TMPDIR": str(blocked)})
 
     assert program.wait_exit() != 0
-    assert program.stderr().startswith("Ostrelka başlatılamadı: ")
+    [report] = [line for line in program.stderr().splitlines() if line.startswith("Ostrelka")]
+    text, separator, description = report.partition(": ")
+    assert (text, separator) == ("Ostrelka başlatılamadı", ": ") and description
     assert program.windows(x11) == []
