@@ -1,5 +1,5 @@
-"""Answers of the bridge reach only the page that asked, or a later page of its origin: a call still
-running when its page is replaced by another origin's page is never answered into that page."""
+"""The bridge's transport: only a window's main frame reaches it, and answers reach only the page
+that asked, or a later page of its origin."""
 
 import time
 
@@ -32,3 +32,12 @@ def test_late_answer_does_not_reach_a_page_of_another_origin(panel, ostrelka):
     time.sleep(slow_seconds + 2)  # the update check has answered by now
     heard = panel.events(tur="dinlenen-cevap", sayfa=foreign_page["sayfa"])
     assert [event["kabul"] for event in heard] == [False], heard
+
+
+def test_a_frame_cannot_reach_the_transport_at_all(panel, ostrelka):
+    ostrelka()
+    page = panel.wait_load(url=panel.panel_url("/panel"))
+    panel.navigate(page, panel.panel_url("/cerceve"))
+    frame = panel.wait_event(tur="yuklendi", cerceve=True)
+    seen = panel.run(frame, "return [typeof qt, typeof QWebChannel, typeof window.ostrelka];")
+    assert seen["value"] == ["undefined"] * 3
