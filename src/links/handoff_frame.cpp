@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "text/utf8.h"
+
 namespace ostrelka::links {
 namespace {
-
-constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
 
 template <class Integer>
 void append_little_endian(std::string& out, Integer value) {
@@ -21,56 +21,6 @@ Integer read_little_endian(std::string_view bytes) {
         value |= static_cast<Integer>(static_cast<unsigned char>(bytes[i])) << (8 * i);
     }
     return value;
-}
-
-// Each maximal ill-formed subsequence becomes one U+FFFD, as browsers decode UTF-8.
-std::string with_invalid_utf8_replaced(std::string_view bytes) {
-    std::string text;
-    text.reserve(bytes.size());
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        const auto lead = static_cast<unsigned char>(bytes[i]);
-        if (lead < 0x80) {
-            text.push_back(static_cast<char>(lead));
-            ++i;
-            continue;
-        }
-        std::size_t continuation_count = 0;
-        unsigned char lower = 0x80;
-        unsigned char upper = 0xBF;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            continuation_count = 1;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            continuation_count = 2;
-            if (lead == 0xE0) lower = 0xA0;  // overlong
-            if (lead == 0xED) upper = 0x9F;  // surrogates
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            continuation_count = 3;
-            if (lead == 0xF0) lower = 0x90;  // overlong
-            if (lead == 0xF4) upper = 0x8F;  // beyond U+10FFFF
-        } else {
-            text.append(kReplacementCharacter);
-            ++i;
-            continue;
-        }
-        std::size_t end = i + 1;
-        std::size_t seen = 0;
-        while (seen < continuation_count && end < bytes.size()) {
-            const auto next = static_cast<unsigned char>(bytes[end]);
-            if (next < lower || next > upper) break;
-            lower = 0x80;
-            upper = 0xBF;
-            ++end;
-            ++seen;
-        }
-        if (seen == continuation_count) {
-            text.append(bytes.substr(i, end - i));
-        } else {
-            text.append(kReplacementCharacter);  // the offending byte starts the next round
-        }
-        i = end;
-    }
-    return text;
 }
 
 std::vector<std::string> split(std::string_view text, char separator) {
@@ -108,7 +58,7 @@ std::optional<Handoff> decode_handoff_data(std::uint64_t format, std::string_vie
     } else if (format != kNullSeparatedFormat) {
         return std::nullopt;
     }
-    auto pieces = split(with_invalid_utf8_replaced(data), separator);
+    auto pieces = split(text::well_formed_utf8(data), separator);
     Handoff handoff;
     handoff.working_directory = std::move(pieces.front());
     handoff.arguments.assign(std::make_move_iterator(pieces.begin() + 1),

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "text/utf8.h"
 #include "web/panel_address.h"
 
 namespace ostrelka::links {
@@ -14,54 +15,39 @@ constexpr std::size_t kMaxLinkBytes = 2000;
 constexpr std::string_view kDefaultPage = "panel";
 
 bool is_path_character(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-           c == '-' || c == '.' || c == '/' || c == '_';
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '.' || c == '/' || c == '_';
 }
 
 bool is_forbidden(char32_t c) {
     if (c <= 0x1F || (c >= 0x7F && c <= 0x9F)) return true;  // control characters
     switch (c) {
-        case U' ': case 0x00A0: case 0x1680: case 0x2028: case 0x2029: case 0x202F:
-        case 0x205F: case 0x3000:
-        case U'"': case U'\'': case U'<': case U'>': case U'@': case U'\\':
+        case U' ':
+        case 0x00A0:
+        case 0x1680:
+        case 0x2028:
+        case 0x2029:
+        case 0x202F:
+        case 0x205F:
+        case 0x3000:
+        case U'"':
+        case U'\'':
+        case U'<':
+        case U'>':
+        case U'@':
+        case U'\\':
             return true;
         default:
             return c >= 0x2000 && c <= 0x200A;  // the remaining White_Space characters
     }
 }
 
-// Decodes strict UTF-8; refuses malformed text rather than guessing what it meant.
+// Malformed UTF-8 is refused rather than guessed at.
 bool contains_forbidden_or_malformed(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        auto lead = static_cast<unsigned char>(text[i]);
-        char32_t c;
-        std::size_t length;
-        if (lead < 0x80) {
-            c = lead;
-            length = 1;
-        } else if (lead >= 0xC2 && lead <= 0xDF) {
-            c = lead & 0x1Fu;
-            length = 2;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            c = lead & 0x0Fu;
-            length = 3;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            c = lead & 0x07u;
-            length = 4;
-        } else {
-            return true;
-        }
-        if (i + length > text.size()) return true;
-        for (std::size_t k = 1; k < length; ++k) {
-            auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80) return true;
-            c = (c << 6) | (next & 0x3Fu);
-        }
-        const bool overlong = (length == 3 && c < 0x800) || (length == 4 && c < 0x10000);
-        if (overlong || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return true;
-        if (is_forbidden(c)) return true;
-        i += length;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto decoded = ostrelka::text::decode_next(text.substr(i));
+        if (!decoded.well_formed || is_forbidden(decoded.value)) return true;
+        i += decoded.length;
     }
     return false;
 }
@@ -79,7 +65,8 @@ bool has_scheme_prefix(std::string_view link) {
 }  // namespace
 
 std::optional<url::Url> translate_link(std::string_view link) {
-    if (link.size() > kMaxLinkBytes || link.empty() || !has_scheme_prefix(link)) return std::nullopt;
+    if (link.size() > kMaxLinkBytes || link.empty() || !has_scheme_prefix(link))
+        return std::nullopt;
 
     std::string rest(link.substr(kSchemePrefix.size()));
     rest.erase(0, std::min(rest.find_first_not_of('/'), rest.size()));

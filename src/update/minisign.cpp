@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "update/base64.h"
-#include "url/utf8.h"
+#include "text/utf8.h"
 #include "version/semver.h"
 
 namespace ostrelka::update {
@@ -25,7 +25,7 @@ Error unsupported_algorithm() {
 
 bool is_well_formed_utf8(std::string_view text) {
     std::string checked;
-    url::append_well_formed_utf8(checked, text);
+    text::append_well_formed_utf8(checked, text);
     return checked == text;
 }
 

@@ -4,7 +4,7 @@
 #include "url/ipv4.h"
 #include "url/ipv6.h"
 #include "url/percent_encoding.h"
-#include "url/utf8.h"
+#include "text/utf8.h"
 
 namespace ostrelka::url {
 namespace {
@@ -35,7 +35,7 @@ Expected<std::string> parse_host(std::string_view input, bool is_opaque) {
 
     std::string decoded;
     if (input.find('%') != std::string_view::npos) {
-        append_well_formed_utf8(decoded, percent_decode(input));
+        text::append_well_formed_utf8(decoded, percent_decode(input));
         input = decoded;
     }
     auto ascii_domain = domain_to_ascii(input);

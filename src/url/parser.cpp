@@ -8,7 +8,7 @@
 #include "url/host.h"
 #include "url/percent_encoding.h"
 #include "url/special_scheme.h"
-#include "url/utf8.h"
+#include "text/utf8.h"
 
 namespace ostrelka::url {
 namespace {
@@ -75,7 +75,7 @@ std::string prepare_input(std::string_view input) {
     while (!input.empty() && is_c0_control_or_space(input.back())) input.remove_suffix(1);
     std::string prepared;
     prepared.reserve(input.size());
-    append_well_formed_utf8(prepared, input, is_tab_or_newline);
+    text::append_well_formed_utf8(prepared, input, is_tab_or_newline);
     return prepared;
 }
 

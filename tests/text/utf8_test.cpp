@@ -1,0 +1,46 @@
+#include "text/utf8.h"
+
+#include <gtest/gtest.h>
+
+namespace ostrelka::text {
+namespace {
+
+TEST(Utf8, EachMaximalIllFormedSubsequenceBecomesOneReplacement) {
+    const std::string R(kReplacementCharacter);
+    struct Case {
+        std::string input;
+        std::string expected;
+    } cases[] = {
+        {"a\xc5\x9f", "a\xc5\x9f"},
+        {"\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80"},
+        {"\xff", R},
+        {"\xc0\xaf", R + R},                  // overlong lead is never valid
+        {"\xe0\x80\x80", R + R + R},          // overlong three-byte form
+        {"\xed\xa0\x80", R + R + R},          // a surrogate
+        {"\xf4\x90\x80\x80", R + R + R + R},  // beyond U+10FFFF
+        {"\xe2\x82", R},                      // truncated: one replacement for the maximal subpart
+        {"\xe2\x82x", R + "x"},               // the offending byte starts the next sequence
+        {"\xf0\x9f\x98", R},
+    };
+    for (const auto& c : cases) EXPECT_EQ(well_formed_utf8(c.input), c.expected) << c.input;
+}
+
+TEST(Utf8, DecodesCodePointsAndTheirLengths) {
+    auto decoded = decode_next("\xe2\x80\xa8rest");
+    EXPECT_EQ(decoded.value, U'\u2028');
+    EXPECT_EQ(decoded.length, 3u);
+    EXPECT_TRUE(decoded.well_formed);
+    decoded = decode_next("\xe2\x80");
+    EXPECT_EQ(decoded.value, U'\uFFFD');
+    EXPECT_EQ(decoded.length, 2u);
+    EXPECT_FALSE(decoded.well_formed);
+}
+
+TEST(Utf8, SkippedAsciiBytesAreLeftOut) {
+    std::string out;
+    append_well_formed_utf8(out, "a\tb\nc\xff", [](char c) { return c == '\t' || c == '\n'; });
+    EXPECT_EQ(out, "abc" + std::string(kReplacementCharacter));
+}
+
+}  // namespace
+}  // namespace ostrelka::text
