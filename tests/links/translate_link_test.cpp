@@ -59,11 +59,29 @@ TEST(TranslateLink, DocumentedCases) {
 }
 
 TEST(TranslateLink, RefusesForbiddenCharactersAnywhereAfterThePrefix) {
-    const std::string forbidden[] = {
-        std::string(1, '\0'), "\t", "\n", "\r", "\x7f", "\xc2\x85", "\xc2\x9f", " ",
-        "\xc2\xa0", "\xe1\x9a\x80", "\xe2\x80\x80", "\xe2\x80\x8a", "\xe2\x80\xa8",
-        "\xe2\x80\xa9", "\xe2\x80\xaf", "\xe2\x81\x9f", "\xe3\x80\x80", "\"", "'", "<", ">",
-        "@", "\\"};
+    const std::string forbidden[] = {std::string(1, '\0'),
+                                     "\t",
+                                     "\n",
+                                     "\r",
+                                     "\x7f",
+                                     "\xc2\x85",
+                                     "\xc2\x9f",
+                                     " ",
+                                     "\xc2\xa0",
+                                     "\xe1\x9a\x80",
+                                     "\xe2\x80\x80",
+                                     "\xe2\x80\x8a",
+                                     "\xe2\x80\xa8",
+                                     "\xe2\x80\xa9",
+                                     "\xe2\x80\xaf",
+                                     "\xe2\x81\x9f",
+                                     "\xe3\x80\x80",
+                                     "\"",
+                                     "'",
+                                     "<",
+                                     ">",
+                                     "@",
+                                     "\\"};
     for (const auto& character : forbidden) {
         expect_translation({"ostrelka://a?q=" + character, std::nullopt});
         expect_translation({"ostrelka://a#" + character, std::nullopt});
