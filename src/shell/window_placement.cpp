@@ -180,13 +180,14 @@ void WindowPlacement::restore(BrowserWindow& window) {
 }
 
 // A window manager reports one user action as several moves and resizes (maximizing passes
-// through intermediate frames); taking only the state once they have all arrived keeps those
-// passing positions out of prev_x/prev_y.
+// through intermediate frames, spread over several event-loop turns); taking only the state once
+// they have all arrived keeps those passing positions out of prev_x/prev_y.
 void WindowPlacement::follow_later(BrowserWindow& window, bool moved) {
     auto& followed = followed_[&window];
     (moved ? followed.moved : followed.resized) = true;
     if (std::exchange(followed.delivery_queued, true)) return;
-    QTimer::singleShot(0, &window, [this, target = &window] { deliver(*target); });
+    constexpr int kSettleMilliseconds = 150;
+    QTimer::singleShot(kSettleMilliseconds, &window, [this, target = &window] { deliver(*target); });
 }
 
 void WindowPlacement::deliver(BrowserWindow& window) {
