@@ -4,11 +4,11 @@
 #include <cstddef>
 #include <utility>
 
+#include "text/utf8.h"
 #include "url/ascii.h"
 #include "url/host.h"
 #include "url/percent_encoding.h"
 #include "url/special_scheme.h"
-#include "text/utf8.h"
 
 namespace ostrelka::url {
 namespace {
@@ -270,6 +270,14 @@ class StateMachine {
         return true;
     }
 
+    // A relative reference keeps the base's credentials, host and port.
+    void take_authority_from_base() {
+        url_.username = base_->username;
+        url_.password = base_->password;
+        url_.host = base_->host;
+        url_.port = base_->port;
+    }
+
     bool relative() {
         set_scheme(base_->scheme);
         const int cp = c();
@@ -277,10 +285,7 @@ class StateMachine {
             go(State::kRelativeSlash);
             return true;
         }
-        url_.username = base_->username;
-        url_.password = base_->password;
-        url_.host = base_->host;
-        url_.port = base_->port;
+        take_authority_from_base();
         url_.path = base_->path;
         url_.query = base_->query;
         if (cp == '?') {
@@ -303,10 +308,7 @@ class StateMachine {
         } else if (c() == '/') {
             go(State::kAuthority);
         } else {
-            url_.username = base_->username;
-            url_.password = base_->password;
-            url_.host = base_->host;
-            url_.port = base_->port;
+            take_authority_from_base();
             reconsume(State::kPath);
         }
         return true;
