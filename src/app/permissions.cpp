@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "app/build_config.h"
 #include "url/url.h"
+#include "web/panel_address.h"
 
 namespace ostrelka {
 namespace {
@@ -19,8 +19,7 @@ struct CommandGrant {
 // The panel page pattern: https on the panel host, default port only, any path, query, fragment.
 bool matches_panel_page_pattern(const std::string& page_url) {
     auto page = url::Url::parse(page_url);
-    return page && page->scheme() == "https" && page->hostname() == build_config::kPanelHost &&
-           !page->port_number() && !page->has_opaque_path();
+    return page && web::is_panel_address(*page) && !page->port_number();
 }
 
 constexpr auto kGrants = std::to_array<CommandGrant>({
