@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "shell/local_origin.h"
+#include "shell/url_conversion.h"
 
 namespace ostrelka::shell {
 namespace {
@@ -46,7 +47,7 @@ void BridgeEndpoint::cagir(double id, const QString& command, const QString& arg
     bridge::BridgeCaller caller;
     caller.window_label = window_label_;
     caller.local_page = is_local_page(current);
-    caller.page_url = current.toString(QUrl::FullyEncoded).toStdString();
+    caller.page_url = serialized(current);
 
     // Unreadable argument text reaches the dispatcher as a non-object, which it refuses after the
     // permission check.

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "shell/browser_window.h"
+#include "shell/url_conversion.h"
 
 namespace ostrelka::shell {
 namespace {
@@ -15,12 +16,6 @@ namespace {
 const BrowserWindow* owning_window(const QWebEnginePage* page) {
     const auto* view = page ? QWebEngineView::forPage(page) : nullptr;
     return view ? qobject_cast<const BrowserWindow*>(view->window()) : nullptr;
-}
-
-std::optional<url::Url> source_address(const QUrl& address) {
-    auto parsed = url::Url::parse(address.toString(QUrl::FullyEncoded).toStdString());
-    if (!parsed) return std::nullopt;
-    return *parsed;
 }
 
 std::string destination_path(const QWebEngineDownloadRequest& request) {
@@ -35,7 +30,7 @@ void start_download(QWebEngineDownloadRequest* request) {
     }
     // The suggested name is the page's own, before the engine made it unique in its folder or took
     // a "/" in it for a folder.
-    const auto source = source_address(request->url());
+    const auto source = from_qurl(request->url());
     const QFileInfo chosen(QString::fromStdString(window->download_handler().started(DownloadStart{
         source, destination_path(*request), request->suggestedFileName().toStdString()})));
     request->setDownloadDirectory(chosen.absolutePath());

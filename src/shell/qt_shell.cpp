@@ -12,6 +12,7 @@
 #include "shell/idle_time.h"
 #include "shell/local_origin.h"
 #include "shell/opener.h"
+#include "shell/url_conversion.h"
 
 namespace ostrelka::shell {
 namespace {
@@ -61,9 +62,10 @@ Expected<WindowHandle> QtShell::create_window_on_gui_thread(WindowSpec spec) {
         content = local_asset_url(asset->name);
         if (content.isEmpty()) return Error{"no embedded asset \"" + asset->name + "\""};
     } else {
-        const auto& address = std::get<url::Url>(spec.content).href();
-        content = QUrl(QString::fromStdString(address), QUrl::StrictMode);
-        if (!content.isValid()) return Error{"unusable address: " + address};
+        content = to_qurl(std::get<url::Url>(spec.content));
+        if (!content.isValid()) {
+            return Error{"unusable address: " + std::get<url::Url>(spec.content).href()};
+        }
     }
 
     auto* window = new BrowserWindow(spec, profile_, shared_from_this(), dispatcher_);

@@ -1,5 +1,6 @@
 #include "shell/shell_window.h"
 
+#include "shell/url_conversion.h"
 #include "shell/web_page.h"
 #include "shell/window_badge.h"
 
@@ -30,12 +31,12 @@ Expected<bool> QtShellWindow::is_focused() const {
 
 Expected<std::string> QtShellWindow::current_url() const {
     return with_window<Expected<std::string>>([](BrowserWindow& window) -> Expected<std::string> {
-        return window.page()->url().toString(QUrl::FullyEncoded).toStdString();
+        return serialized(window.page()->url());
     });
 }
 
 Status QtShellWindow::navigate(const url::Url& address) {
-    const QUrl target(QString::fromStdString(address.href()), QUrl::StrictMode);
+    const QUrl target = to_qurl(address);
     if (!target.isValid()) return Error{"unusable address: " + address.href()};
     return with_window<Status>([&](BrowserWindow& window) {
         window.page()->load(target);

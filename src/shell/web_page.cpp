@@ -3,20 +3,10 @@
 #include <QWebChannel>
 #include <QWebEngineNewWindowRequest>
 
-#include <optional>
-
 #include "shell/page_scripts.h"
+#include "shell/url_conversion.h"
 
 namespace ostrelka::shell {
-namespace {
-
-std::optional<url::Url> parsed(const QUrl& address) {
-    auto result = url::Url::parse(address.toString(QUrl::FullyEncoded).toStdString());
-    if (!result) return std::nullopt;
-    return std::move(result).value();
-}
-
-}  // namespace
 
 WebPage::WebPage(QWebEngineProfile* profile, QObject* parent, const WindowSpec& spec,
                  ShellContext shell, BridgeDispatcher dispatcher)
@@ -45,14 +35,14 @@ bool WebPage::acceptNavigationRequest(const QUrl& address, NavigationType type,
         return QWebEnginePage::acceptNavigationRequest(address, type, is_main_frame);
     }
     // An address the URL standard cannot read is not the sign-in host; it proceeds.
-    const auto target = parsed(address);
+    const auto target = from_qurl(address);
     return !target || on_navigation_(*target) == NavigationDecision::proceed;
 }
 
 void WebPage::on_new_window_requested(QWebEngineNewWindowRequest& request) {
     // The request is never opened in a web view of its own: the policy decides where it goes.
     if (!on_new_window_) return;
-    if (const auto requested = parsed(request.requestedUrl())) on_new_window_(*requested);
+    if (const auto requested = from_qurl(request.requestedUrl())) on_new_window_(*requested);
 }
 
 }  // namespace ostrelka::shell
