@@ -8,6 +8,7 @@
 
 #include "app/identity.h"
 #include "shell/browser_window.h"
+#include "shell/display_check.h"
 #include "shell/local_origin.h"
 #include "shell/product_mark.h"
 #include "shell/qt_shell.h"
@@ -15,14 +16,6 @@
 
 namespace ostrelka::shell {
 namespace {
-
-bool has_display() {
-    for (const char* variable : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
-        const char* value = std::getenv(variable);
-        if (value && *value) return true;
-    }
-    return false;
-}
 
 // One site in every window: one renderer process is enough and saves memory at start. A value
 // given by the user wins.
@@ -53,7 +46,7 @@ Status Application::build(Configuration configuration) {
     for (const auto& facility : facilities_) {
         if (auto status = facility->start_before_gui(arguments); !status) return status;
     }
-    if (!has_display()) return Error{"no display to show windows on (DISPLAY is not set)"};
+    if (auto display = check_display_reachable(); !display) return display;
 
     choose_web_engine_flags();
     register_local_scheme();
@@ -75,17 +68,27 @@ Status Application::build(Configuration configuration) {
 }
 
 int Application::run() {
-    QTimer::singleShot(0, application_.get(), [this] {
-        if (!setup_(shell_)) QCoreApplication::exit(EXIT_FAILURE);
+    bool set_up = false;
+    QTimer::singleShot(0, application_.get(), [this, &set_up] {
+        set_up = static_cast<bool>(setup_(shell_));
+        if (!set_up) QCoreApplication::exit(EXIT_FAILURE);
     });
     const int status = application_->exec();
-    shut_down();
+    shut_down(set_up);
     return status;
 }
 
-void Application::shut_down() {
+void Application::shut_down(bool orderly) {
     shell_->stop();
-    for (const auto& facility : facilities_ | std::views::reverse) facility->exiting(*shell_);
+    // Only a run that was set up ends in order (the placement file is saved then); after a failed
+    // setup the facilities merely let go of what would outlive the process.
+    for (const auto& facility : facilities_ | std::views::reverse) {
+        if (orderly) {
+            facility->exiting(*shell_);
+        } else {
+            facility->ending_at_once(*shell_);
+        }
+    }
 
     // Pages must be gone before their profile, and the profile before the web engine.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

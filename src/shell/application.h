@@ -38,7 +38,7 @@ class Application {
     int run();
 
   private:
-    void shut_down();
+    void shut_down(bool orderly);
 
     int argc_;
     char** argv_;
