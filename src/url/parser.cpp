@@ -526,6 +526,12 @@ class StateMachine {
 
     bool opaque_path() {
         const int cp = c();
+        if (cp == '?' || cp == '#') {
+            // Spaces ending the path go: once the query and fragment are left out (or the URL
+            // is re-parsed without them) they would trail the input and be trimmed anyway.
+            std::string& path = *url_.opaque_path;
+            path.erase(path.find_last_not_of(' ') + 1);
+        }
         if (cp == '?') {
             url_.query.emplace();
             go(State::kQuery);

@@ -29,10 +29,10 @@ constexpr Table make_tables() {
     add(special_query, "'");
     tables[static_cast<std::size_t>(EncodeSet::kSpecialQuery)] = special_query;
 
-    add(set, "?`{}");
+    add(set, "?^`{}");
     tables[static_cast<std::size_t>(EncodeSet::kPath)] = set;
 
-    add(set, "/:;=@[\\]^|");
+    add(set, "/:;=@[\\]|");
     tables[static_cast<std::size_t>(EncodeSet::kUserinfo)] = set;
     return tables;
 }

@@ -70,6 +70,23 @@ TEST(UrlParse, IllFormedUtf8BecomesReplacementCharacters) {
     EXPECT_FALSE(Url::parse("https://h%FF/").ok());
 }
 
+// Only literal spaces go, and all of them, even when nothing else is left of the path.
+TEST(UrlParse, OpaquePathDropsTheSpacesEndingItBeforeQueryOrFragment) {
+    const struct {
+        const char* input;
+        const char* href;
+    } cases[] = {
+        {"sc:  ?q", "sc:?q"},
+        {"sc:a%20 #f", "sc:a%20#f"},
+        {"sc:a \t ?q#f", "sc:a?q#f"},
+    };
+    for (const auto& c : cases) {
+        auto parsed = Url::parse(c.input);
+        ASSERT_TRUE(parsed.ok()) << c.input;
+        EXPECT_EQ(parsed->href(), c.href);
+    }
+}
+
 std::string repeated(std::string_view text, int count) {
     std::string output;
     for (int i = 0; i < count; ++i) output += text;
