@@ -49,30 +49,30 @@ bool needs_idna_processing(std::string_view domain) {
     return false;
 }
 
-using IcuToAscii = int32_t (*)(const UIDNA*, const char*, int32_t, char*, int32_t, UIDNAInfo*,
-                               UErrorCode*);
+using IcuConversion = int32_t (*)(const UIDNA*, const char*, int32_t, char*, int32_t, UIDNAInfo*,
+                                  UErrorCode*);
 
 struct Conversion {
-    std::string ascii;
+    std::string output;
     std::uint32_t errors = 0;  // the ones that matter here
 };
 
-std::optional<Conversion> convert(IcuToAscii to_ascii, std::string_view input) {
+std::optional<Conversion> convert(IcuConversion conversion_function, std::string_view input) {
     const UIDNA* idna = uts46();
     if (idna == nullptr || input.size() > INT32_MAX / 4) return std::nullopt;
     Conversion conversion{std::string(input.size() * 4 + 64, '\0')};
     for (;;) {
         UErrorCode status = U_ZERO_ERROR;
         UIDNAInfo info = UIDNA_INFO_INITIALIZER;
-        const int32_t length = to_ascii(
-            idna, input.data(), static_cast<int32_t>(input.size()), conversion.ascii.data(),
-            static_cast<int32_t>(conversion.ascii.size()), &info, &status);
+        const int32_t length = conversion_function(
+            idna, input.data(), static_cast<int32_t>(input.size()), conversion.output.data(),
+            static_cast<int32_t>(conversion.output.size()), &info, &status);
         if (status == U_BUFFER_OVERFLOW_ERROR) {
-            conversion.ascii.assign(static_cast<std::size_t>(length), '\0');
+            conversion.output.assign(static_cast<std::size_t>(length), '\0');
             continue;
         }
         if (U_FAILURE(status)) return std::nullopt;
-        conversion.ascii.resize(static_cast<std::size_t>(length));
+        conversion.output.resize(static_cast<std::size_t>(length));
         conversion.errors = info.errors & ~kIgnoredErrors;
         return conversion;
     }
@@ -89,7 +89,7 @@ std::optional<std::string> convert_labels_separately(std::string_view mapped) {
         if (!label.empty()) {
             auto conversion = convert(uidna_labelToASCII_UTF8, label);
             if (!conversion || conversion->errors != 0) return std::nullopt;
-            ascii += conversion->ascii;
+            ascii += conversion->output;
         }
         if (dot == std::string_view::npos) return ascii;
         ascii += '.';
@@ -102,12 +102,12 @@ Expected<std::string> process_piece_with_icu(std::string_view domain) {
     auto conversion = convert(uidna_nameToASCII_UTF8, domain);
     if (!conversion) return invalid;
     if (conversion->errors == UIDNA_ERROR_BIDI) {
-        auto relabelled = convert_labels_separately(conversion->ascii);
+        auto relabelled = convert_labels_separately(conversion->output);
         if (!relabelled) return invalid;
         return std::move(*relabelled);
     }
     if (conversion->errors != 0) return invalid;
-    return std::move(conversion->ascii);
+    return std::move(conversion->output);
 }
 
 // ICU's time grows with the square of the number of labels, so a long domain goes through it
@@ -132,6 +132,26 @@ Expected<std::string> process_with_icu(std::string_view domain) {
     }
 }
 
+bool starts_with_ace_prefix(std::string_view label) {
+    return equals_ascii_case_insensitive(label.substr(0, 4), "xn--");
+}
+
+// A label may not begin with "xn--" once decoded, which catches Punycode nested in Punycode
+// ("xn--xn--..."). The ICU in use predates that rule, so it is checked here on every label the
+// conversion left in Punycode.
+bool has_label_decoding_to_ace_prefix(std::string_view ascii) {
+    for (;;) {
+        const std::size_t dot = ascii.find('.');
+        const std::string_view label = ascii.substr(0, dot);
+        if (starts_with_ace_prefix(label)) {
+            auto decoded = convert(uidna_labelToUnicodeUTF8, label);
+            if (!decoded || starts_with_ace_prefix(decoded->output)) return true;
+        }
+        if (dot == std::string_view::npos) return false;
+        ascii.remove_prefix(dot + 1);
+    }
+}
+
 }  // namespace
 
 Expected<std::string> domain_to_ascii(std::string_view domain) {
@@ -139,6 +159,9 @@ Expected<std::string> domain_to_ascii(std::string_view domain) {
     if (needs_idna_processing(domain)) {
         auto processed = process_with_icu(domain);
         if (!processed) return processed;
+        if (has_label_decoding_to_ace_prefix(*processed)) {
+            return Error{"invalid international domain name"};
+        }
         result = std::move(processed.value());
     } else {
         result.reserve(domain.size());
