@@ -4,6 +4,8 @@
 #include <QMetaObject>
 #include <QThread>
 
+#include <string>
+
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -27,8 +29,9 @@ QString answer_text(const bridge::BridgeAnswer& answer) {
     return QString::fromStdString(text);
 }
 
-bool same_origin(const QUrl& a, const QUrl& b) {
-    return a.scheme() == b.scheme() && a.host() == b.host() && a.port() == b.port();
+std::string origin_of(const QUrl& address) {
+    return address.scheme().toStdString() + "://" + address.host().toStdString() + ":" +
+           std::to_string(address.port());
 }
 
 }  // namespace
@@ -41,7 +44,8 @@ BridgeEndpoint::BridgeEndpoint(ShellContext shell, BridgeDispatcher dispatcher,
       window_label_(std::move(window_label)),
       page_(page) {}
 
-void BridgeEndpoint::cagir(double id, const QString& command, const QString& args) {
+void BridgeEndpoint::cagir(const QString& document, double id, const QString& command,
+                           const QString& args) {
     // The page is judged by where it is now, not by what the script claims.
     const QUrl current = page_->url();
     bridge::BridgeCaller caller;
@@ -53,13 +57,13 @@ void BridgeEndpoint::cagir(double id, const QString& command, const QString& arg
     // permission check.
     auto arguments = nlohmann::json::parse(args.toStdString(), nullptr, false);
 
+    const auto source = routing_.call_arrived(document.toStdString(), origin_of(current));
     QPointer<BridgeEndpoint> self(this);
-    auto reply = [self, id, current](bridge::BridgeAnswer answer) {
+    auto reply = [self, document, id, source](bridge::BridgeAnswer answer) {
         const bool accepted = std::holds_alternative<nlohmann::json>(answer);
-        auto deliver = [self, id, current, accepted, value = answer_text(answer)] {
-            // A late answer must not reach a page of another origin that has replaced the caller.
-            if (self && same_origin(self->page_->url(), current)) {
-                emit self->yanitlandi(id, accepted, value);
+        auto deliver = [self, document, id, source, accepted, value = answer_text(answer)] {
+            if (self && self->routing_.may_answer(source, origin_of(self->page_->url()))) {
+                emit self->yanitlandi(document, id, accepted, value);
             }
         };
         // Asynchronous commands answer from a worker; the page is reached only on its own thread.

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/shell_context.h"
+#include "bridge/answer_routing.h"
 #include "bridge/dispatcher.h"
 
 namespace ostrelka::shell {
@@ -27,18 +28,21 @@ class BridgeEndpoint : public QObject {
                    QWebEnginePage* page);
 
   public slots:
-    // Called by the page's script wrapper. `args` is the JSON text of the argument object.
-    void cagir(double id, const QString& command, const QString& args);
+    // Called by the page's script wrapper: `document` is the key its document chose, `id` numbers
+    // the call within that document, `args` is the JSON text of the argument object.
+    void cagir(const QString& document, double id, const QString& command, const QString& args);
 
   signals:
-    // Answers the call `id`: `value` is the JSON result, or the rejection reason as a JSON string.
-    void yanitlandi(double id, bool accepted, const QString& value);
+    // Answers the call `id` of `document`: `value` is the JSON result, or the rejection reason as
+    // a JSON string.
+    void yanitlandi(const QString& document, double id, bool accepted, const QString& value);
 
   private:
     ShellContext shell_;
     BridgeDispatcher dispatcher_;
     std::string window_label_;
     QWebEnginePage* page_;
+    bridge::AnswerRouting routing_;
 };
 
 }  // namespace ostrelka::shell

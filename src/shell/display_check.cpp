@@ -63,8 +63,7 @@ Error unreachable(std::string_view which, const std::string& details) {
 Status check_display_reachable() {
     const auto platforms = environment("QT_QPA_PLATFORM");
     // The first platform listed is the one Qt tries first; the others are its fallbacks.
-    const std::string_view platform =
-        std::string_view(platforms).substr(0, platforms.find(';'));
+    const std::string_view platform = std::string_view(platforms).substr(0, platforms.find(';'));
     if (platform.starts_with("xcb")) {
         return x11_reachable() ? Status::success() : unreachable("X11", described("DISPLAY"));
     }

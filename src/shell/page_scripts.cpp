@@ -6,19 +6,23 @@ namespace ostrelka::shell {
 namespace {
 
 // `invoke(command, args)` answers a promise. Calls made before the channel is up wait in a queue;
-// the object cannot be replaced or changed by the page.
+// the object cannot be replaced or changed by the page. Call numbers start again in every document,
+// so each document also picks a key of its own: an answer settles a call only under that key.
 constexpr char kBridgeWrapper[] = R"JS(
 (function () {
   "use strict";
   var transport = window.qt && window.qt.webChannelTransport;
   if (!transport || window.ostrelka) return;
+  var belge = Array.prototype.map.call(crypto.getRandomValues(new Uint32Array(4)),
+    function (parca) { return parca.toString(16); }).join("-");
   var bekleyen = new Map();
   var sira = 0;
   var kopru = null;
   var kuyruk = [];
   new QWebChannel(transport, function (kanal) {
     kopru = kanal.objects.kopru;
-    kopru.yanitlandi.connect(function (id, kabul, deger) {
+    kopru.yanitlandi.connect(function (yanitlanan, id, kabul, deger) {
+      if (yanitlanan !== belge) return;
       var cagri = bekleyen.get(id);
       if (!cagri) return;
       bekleyen.delete(id);
@@ -33,7 +37,7 @@ constexpr char kBridgeWrapper[] = R"JS(
       var id = ++sira;
       bekleyen.set(id, { resolve: resolve, reject: reject });
       var gonder = function () {
-        kopru.cagir(id, String(command), metin === undefined ? "null" : metin);
+        kopru.cagir(belge, id, String(command), metin === undefined ? "null" : metin);
       };
       if (kopru) gonder(); else kuyruk.push(gonder);
     });

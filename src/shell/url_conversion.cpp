@@ -16,7 +16,8 @@ std::string with_lone_percent_signs_escaped(const std::string& href) {
     escaped.reserve(href.size());
     for (std::size_t i = 0; i < href.size(); ++i) {
         escaped += href[i];
-        if (href[i] == '%' && !(i + 2 < href.size() && is_hex(href[i + 1]) && is_hex(href[i + 2]))) {
+        if (href[i] == '%' &&
+            !(i + 2 < href.size() && is_hex(href[i + 1]) && is_hex(href[i + 2]))) {
             escaped += "25";
         }
     }
@@ -26,8 +27,9 @@ std::string with_lone_percent_signs_escaped(const std::string& href) {
 }  // namespace
 
 QUrl to_qurl(const url::Url& address) {
-    return QUrl::fromEncoded(QByteArray::fromStdString(with_lone_percent_signs_escaped(address.href())),
-                             QUrl::TolerantMode);
+    return QUrl::fromEncoded(
+        QByteArray::fromStdString(with_lone_percent_signs_escaped(address.href())),
+        QUrl::TolerantMode);
 }
 
 std::string serialized(const QUrl& address) {

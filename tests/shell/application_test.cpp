@@ -1,0 +1,76 @@
+// The run's end: only a run that was set up does the orderly exit work. Each case starts the real
+// shell with the window-placement facility, on the offscreen platform, in a throwaway config
+// folder.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <unistd.h>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "shell/application.h"
+#include "shell/facilities.h"
+
+namespace ostrelka::shell {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kUnreadableFile[] = "{ not a placement file";
+
+class ApplicationEnd : public testing::Test {
+  protected:
+    void SetUp() override {
+        folder_ = fs::temp_directory_path() / ("ostrelka-app-" + std::to_string(::getpid()));
+        placement_file_ = folder_ / "com.dorvane.ostrelka" / ".window-state.json";
+        fs::create_directories(placement_file_.parent_path());
+        std::ofstream(placement_file_, std::ios::binary) << kUnreadableFile;
+        setenv("XDG_CONFIG_HOME", folder_.c_str(), 1);
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        if (::geteuid() == 0) setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    // Runs the shell with this setup sequence and answers its exit status.
+    int run_with(SetupSequence setup) {
+        static char name[] = "ostrelka";
+        static char* arguments[] = {name, nullptr};
+        Application application(1, arguments);
+        application.register_facility(make_window_placement_facility());
+        application.install_setup(std::move(setup));
+        EXPECT_TRUE(application.build(Configuration{}));
+        return application.run();
+    }
+
+    std::string placement_text() const {
+        std::ifstream file(placement_file_, std::ios::binary);
+        return {std::istreambuf_iterator<char>(file), {}};
+    }
+
+    fs::path folder_;
+    fs::path placement_file_;
+};
+
+TEST_F(ApplicationEnd, AFailedSetupLeavesThePlacementFileAsItWas) {
+    const int status = run_with([](const ShellContext&) { return Status(Error{"no menu"}); });
+    EXPECT_NE(status, 0);
+    EXPECT_EQ(placement_text(), kUnreadableFile);
+}
+
+// The same fixture notices a rewrite: an orderly end replaces the unreadable file.
+TEST_F(ApplicationEnd, AnOrderlyEndRewritesThePlacementFile) {
+    const int status = run_with([](const ShellContext&) {
+        QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+        return Status::success();
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(placement_text(), "{}");
+}
+
+}  // namespace
+}  // namespace ostrelka::shell
