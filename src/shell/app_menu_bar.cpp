@@ -65,6 +65,21 @@ QString label_of(const std::string& text, const std::optional<menu::Accelerator>
     return QString::fromStdString(menu::entry_label(text, shortcut));
 }
 
+// Set on every window that gets our menu bar: those are the browser windows.
+constexpr char kBrowserWindowProperty[] = "ostrelkaBrowserWindow";
+
+// The browser window that holds `widget`, or nullptr when the widget belongs to any other top-level
+// window: a dialog (even one a browser window opened), a file chooser, a page's alert or prompt.
+// An open menu counts as part of the window whose menu bar or view opened it.
+QWidget* browser_window_holding(QWidget* widget) {
+    while (widget != nullptr) {
+        if (widget->property(kBrowserWindowProperty).toBool()) return widget;
+        if (widget->isWindow() && widget->windowType() != Qt::Popup) return nullptr;
+        widget = widget->parentWidget();
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 AppMenuBar::AppMenuBar(QObject* parent) : QObject(parent) {
@@ -111,6 +126,7 @@ void AppMenuBar::attach(QMainWindow& window) {
         for (const auto& entry : submenu.entries) add_entry(*shown, window, entry);
     }
     window.setMenuBar(menu_bar);
+    window.setProperty(kBrowserWindowProperty, true);
 }
 
 void AppMenuBar::add_entry(QMenu& submenu, QWidget& window, const menu::MenuEntry& entry) {
@@ -167,13 +183,19 @@ void AppMenuBar::choose(const Choice& choice, QWidget* window) {
 }
 
 bool AppMenuBar::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
+    // A key press reaches its QWindow first and then the widget with the keyboard focus (an open
+    // menu has it while it is open). Deciding at that widget, before it handles the key, leaves
+    // every chord typed into a dialog to the dialog.
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) {
+        return QObject::eventFilter(watched, event);
+    }
+    QWidget* window = browser_window_holding(static_cast<QWidget*>(watched));
+    if (window == nullptr) return QObject::eventFilter(watched, event);
     const auto* key = static_cast<QKeyEvent*>(event);
     const auto modifiers = key->modifiers() & kBoundModifiers;
     for (const auto& binding : bindings_) {
         if (binding.keycode == key->nativeScanCode() && binding.modifiers == modifiers) {
-            // Key presses go to the active window; with a menu open it is still the one below it.
-            choose(binding.choice, QApplication::activeWindow());
+            choose(binding.choice, window);
             return true;
         }
     }

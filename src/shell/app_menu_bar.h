@@ -21,8 +21,10 @@ namespace ostrelka::shell {
 class AppMenuBar : public QObject {
     Q_OBJECT
   public:
-    // Watches every key press of the application from here on, before any widget sees it: the web
-    // view would otherwise take the chords first.
+    // Watches every key press of the application from here on, before the focused widget sees it:
+    // the web view would otherwise take the chords first. Chords act only when the keyboard focus
+    // is in a browser window (its web view, its menu bar or an open menu of it); anywhere else
+    // they go to whatever has the focus.
     explicit AppMenuBar(QObject* parent = nullptr);
 
     // Keeps `bar` for every window attached from now on. Fails, keeping nothing, when a shortcut
@@ -30,7 +32,8 @@ class AppMenuBar : public QObject {
     Status install(const menu::MenuBar& bar);
     void set_handler(MenuHandler handler);
 
-    // Gives `window` a menu bar of its own from the installed model; nothing before `install`.
+    // Gives `window` a menu bar of its own from the installed model, which makes it a browser
+    // window for the chords; nothing before `install`.
     void attach(QMainWindow& window);
 
   protected:

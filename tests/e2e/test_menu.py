@@ -2,6 +2,7 @@
 opened with the mouse and walked with the keyboard, effects read back from the pages, the X
 clipboard and the recording xdg-open."""
 
+import contextlib
 import os
 import subprocess
 
@@ -55,6 +56,28 @@ def wait_zoom(panel, page, expected):
 def last_seq(panel):
     events = panel.events()
     return events[-1]["seq"] if events else 0
+
+
+def clipboard_text(x11):
+    result = subprocess.run(["xclip", "-o", "-selection", "clipboard"], capture_output=True,
+                            env=dict(os.environ, DISPLAY=x11.display, LC_ALL="C.UTF-8"), timeout=10)
+    return result.stdout.decode(errors="replace") if result.returncode == 0 else None
+
+
+@contextlib.contextmanager
+def clipboard_holding(x11, text):
+    """`text` on the X clipboard, served by an xclip in the foreground until the block ends."""
+    owner = subprocess.Popen(["xclip", "-quiet", "-selection", "clipboard"], stdin=subprocess.PIPE,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                             env=dict(os.environ, DISPLAY=x11.display, LC_ALL="C.UTF-8"))
+    try:
+        owner.stdin.write(text.encode())
+        owner.stdin.close()
+        wait_for(lambda: clipboard_text(x11) == text, f"{text!r} on the clipboard")
+        yield
+    finally:
+        owner.terminate()
+        owner.wait()
 
 
 def start_on_panel(ostrelka, panel, x11):
@@ -173,12 +196,29 @@ def test_copy_from_the_menu_puts_the_selected_text_on_the_x_clipboard(ostrelka, 
 
     choose_from_menu(x11, window, DUZEN, 3)  # "&Copy"
 
-    def clipboard():
-        result = subprocess.run(["xclip", "-o", "-selection", "clipboard"], capture_output=True,
-                                text=True, env=dict(os.environ, DISPLAY=x11.display), timeout=10)
-        return result.stdout if result.returncode == 0 else None
+    wait_for(lambda: clipboard_text(x11) == selected,
+             lambda: f"{selected!r} on the clipboard: {clipboard_text(x11)!r}")
 
-    wait_for(lambda: clipboard() == selected, lambda: f"{selected!r} on the clipboard: {clipboard()!r}")
+
+def test_chords_typed_into_a_page_prompt_stay_in_the_prompt(ostrelka, panel, x11):
+    program, window, page = start_on_panel(ostrelka, panel, x11)
+    page = panel.navigate(page, panel.panel_url("/mesajlar"))
+    pasted = "yapıştırılan metin"
+    with clipboard_holding(x11, pasted):
+        since = last_seq(panel)
+        panel.run(page, "setTimeout(() => rapor({tur: 'istem', deger: prompt('Ad?')}), 0);")
+        [prompt] = [w for w in program.wait_windows(x11, 2) if w != window]
+        # Taken by the window behind, Ctrl+1 would go to /panel and Ctrl+V would paste into its page.
+        x11.press(prompt, "ctrl+1", "ctrl+v", "Return")
+        answer = panel.wait_event(since=since, tur="istem")
+    assert answer["deger"] == pasted
+    assert program.wait_windows(x11, 1) == [window]
+
+    # The window's own chords act again, and no load of Ctrl+1 comes before the one of Ctrl+2.
+    x11.press(window, "ctrl+2")
+    panel.wait_load(since=since, url=panel.panel_url("/gorevler"))
+    loads = panel.events(since=since, tur="yuklendi", cerceve=False)
+    assert [load["url"] for load in loads] == [panel.panel_url("/gorevler")]
 
 
 def test_close_from_the_window_menu_closes_only_that_window(ostrelka, panel, x11):
