@@ -1,8 +1,16 @@
 #include "shell/web_page.h"
 
+#include <QAuthenticator>
 #include <QWebChannel>
+#include <QWebEngineClientCertificateSelection>
+#include <QWebEngineFileSystemAccessRequest>
+#include <QWebEngineFullScreenRequest>
 #include <QWebEngineNewWindowRequest>
+#include <QWebEngineQuotaRequest>
+#include <QWebEngineRegisterProtocolHandlerRequest>
+#include <QWebEngineView>
 
+#include "shell/authentication_dialog.h"
 #include "shell/page_scripts.h"
 #include "shell/url_conversion.h"
 
@@ -20,12 +28,41 @@ WebPage::WebPage(QWebEngineProfile* profile, QObject* parent, const WindowSpec& 
     setWebChannel(channel, QWebEngineScript::MainWorld);
 
     connect(this, &QWebEnginePage::newWindowRequested, this, &WebPage::on_new_window_requested);
+    answer_page_requests();
+}
+
+void WebPage::answer_page_requests() {
+    // Every request a page can make is refused at once, so its promise or callback settles: the
+    // panel uses none of them (notifications go through the bridge), and a request left without
+    // an answer would keep the page waiting for ever.
     connect(this, &QWebEnginePage::featurePermissionRequested, this,
-            // Pages raise notifications through the bridge; the standard interface stays denied.
             [this](const QUrl& origin, Feature feature) {
-                if (feature == Notifications) {
-                    setFeaturePermission(origin, feature, PermissionDeniedByUser);
-                }
+                setFeaturePermission(origin, feature, PermissionDeniedByUser);
+            });
+    connect(this, &QWebEnginePage::fullScreenRequested, this,
+            [](QWebEngineFullScreenRequest request) { request.reject(); });
+    connect(this, &QWebEnginePage::quotaRequested, this,
+            [](QWebEngineQuotaRequest request) { request.reject(); });
+    connect(this, &QWebEnginePage::registerProtocolHandlerRequested, this,
+            [](QWebEngineRegisterProtocolHandlerRequest request) { request.reject(); });
+    connect(this, &QWebEnginePage::fileSystemAccessRequested, this,
+            [](QWebEngineFileSystemAccessRequest request) { request.reject(); });
+    connect(this, &QWebEnginePage::selectClientCertificate, this,
+            [](QWebEngineClientCertificateSelection selection) { selection.selectNone(); });
+
+    // Sign-in to a site or a proxy is the user's to answer.
+    connect(this, &QWebEnginePage::authenticationRequired, this,
+            [this](const QUrl& address, QAuthenticator* authenticator) {
+                QString host = address.host(QUrl::EncodeUnicode);
+                if (address.port() != -1)
+                    host += QLatin1Char(':') + QString::number(address.port());
+                ask_for_credentials(QWebEngineView::forPage(this), CredentialsAsker::site, host,
+                                    authenticator);
+            });
+    connect(this, &QWebEnginePage::proxyAuthenticationRequired, this,
+            [this](const QUrl&, QAuthenticator* authenticator, const QString& proxy_host) {
+                ask_for_credentials(QWebEngineView::forPage(this), CredentialsAsker::proxy,
+                                    proxy_host, authenticator);
             });
 }
 

@@ -9,9 +9,15 @@ PAGE_KIT = (Path(__file__).resolve().parent / "page_kit.js").read_text()
 
 SECTION_PATHS = ["/panel", "/profil", "/gorevler", "/takvim", "/gorev-takvimi", "/mesajlar",
                  "/musteriler", "/bildirimler"]
-SPECIAL_PATHS = ["/pencereler", "/indirmeler", "/giris", "/cerceve"]
+SPECIAL_PATHS = ["/pencereler", "/indirmeler", "/giris", "/cerceve", "/korumali"]
 GOOGLE_SIGN_IN = "https://accounts.google.com/ServiceLogin"
 SIGN_IN_REDIRECT_PATH = "/giris/yonlendir"
+# A page behind HTTP basic authentication, with fixed development credentials.
+PROTECTED_PATH = "/korumali"
+PROTECTED_USER = "gelistirici"
+PROTECTED_PASSWORD = "gizli-parola"
+PROTECTED_REALM = "gelistirme paneli"
+UNAUTHORIZED_TITLE = "401 · giriş gerekli"
 
 STYLE = """
 body { font: 15px/1.5 sans-serif; margin: 24px; background: #faf7f3; color: #1d1a2c; }
@@ -88,6 +94,27 @@ def _frame_section(website_root):
     return f'<section><h2>Başka kökenden çerçeve</h2><iframe src="{website_root}/cerceve-ici"></iframe></section>'
 
 
+def _protected_section():
+    return (
+        "<section><h2>Korumalı sayfa</h2>"
+        f"<p>HTTP temel kimlik doğrulamasıyla açıldı (kullanıcı <code>{PROTECTED_USER}</code>).</p>"
+        "</section>"
+    )
+
+
+def render_unauthorized():
+    """What /korumali answers without the right credentials: a page of its own, so a test sees the
+    401 answer load."""
+    return f"""<!doctype html>
+<html lang="tr"><head><meta charset="utf-8"><title>{html.escape(UNAUTHORIZED_TITLE)}</title>
+<style>{STYLE}</style></head>
+<body><h1 id="yol">{html.escape(UNAUTHORIZED_TITLE)}</h1>
+<p>Bu sayfa kullanıcı adı ve parola ister.</p>
+<script>{PAGE_KIT}</script>
+</body></html>
+"""
+
+
 def render_page(path, panel_root, website_root):
     """The HTML of any page path: section pages get the bridge buttons, special pages more."""
     extras = {
@@ -95,6 +122,7 @@ def render_page(path, panel_root, website_root):
         "/indirmeler": _downloads_section(),
         "/giris": _sign_in_section(),
         "/cerceve": _frame_section(website_root),
+        PROTECTED_PATH: _protected_section(),
     }.get(path, "")
     links = " ".join(f'<a href="{p}">{p}</a>' for p in SECTION_PATHS + SPECIAL_PATHS)
     title = html.escape(path)

@@ -3,6 +3,7 @@ website, and carries the test control channel on every host."""
 
 import base64
 import binascii
+import hmac
 import json
 import ssl
 import subprocess
@@ -180,10 +181,26 @@ class DevPanelHandler(BaseHTTPRequestHandler):
         if path == "/indir/adsiz":
             return self._send(HTTPStatus.OK, pages.UNNAMED_DOWNLOAD, "application/octet-stream",
                               {"Content-Disposition": "attachment"})
+        if path == pages.PROTECTED_PATH and not self._authorized():
+            return self._send(HTTPStatus.UNAUTHORIZED, pages.render_unauthorized(),
+                              "text/html; charset=utf-8",
+                              {"WWW-Authenticate": f'Basic realm="{pages.PROTECTED_REALM}", charset="UTF-8"'})
         panel_root = f"https://{hosts.panel}"
         website_root = f"https://{hosts.website}"
         self._send(HTTPStatus.OK, pages.render_page(path, panel_root, website_root),
                    "text/html; charset=utf-8")
+
+    def _authorized(self):
+        """Whether the request carries the protected page's basic credentials."""
+        scheme, _, encoded = (self.headers.get("Authorization") or "").partition(" ")
+        if scheme.lower() != "basic":
+            return False
+        try:
+            given = base64.b64decode(encoded.strip(), validate=True)
+        except binascii.Error:
+            return False
+        expected = f"{pages.PROTECTED_USER}:{pages.PROTECTED_PASSWORD}".encode()
+        return hmac.compare_digest(given, expected)
 
     def _package(self, name):
         content = self.server.packages.get(name)
