@@ -22,20 +22,20 @@ SETTLE_REQUESTS = """
         new Promise((resolve) => setTimeout(() => resolve("yanıtsız"), 1000)),
     ]);
     const media = (constraints) => settle(navigator.mediaDevices.getUserMedia(constraints));
-    const place = new Promise((resolve, reject) =>
+    const place = () => new Promise((resolve, reject) =>
         navigator.geolocation.getCurrentPosition(resolve, reject));
     return {
         kamera: await media({video: true}),
         mikrofon: await media({audio: true}),
         ikisi: await media({audio: true, video: true}),
-        konum: await settle(place),
+        konum: await settle(place()),
     };
 """
 
 
 @pytest.fixture
 def started(ostrelka, panel, x11):
-    # Fake capture devices, so the engine gets as far as asking for permission.
+    # Fake capture devices: with none at all, the engine answers NotFoundError without asking.
     program = ostrelka(environment={"QTWEBENGINE_CHROMIUM_FLAGS": "--use-fake-device-for-media-stream"})
     page = panel.wait_load(url=panel.panel_url("/panel"))
     [window] = program.wait_windows(x11, 1)
