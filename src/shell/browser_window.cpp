@@ -1,5 +1,6 @@
 #include "shell/browser_window.h"
 
+#include <QMenuBar>
 #include <QScreen>
 #include <QStyle>
 
@@ -22,9 +23,28 @@ BrowserWindow::BrowserWindow(const WindowSpec& spec, QWebEngineProfile* profile,
     setCentralWidget(view_);
 }
 
+namespace {
+
+// The height the menu bar takes above content of this width (it wraps when too narrow).
+int menu_bar_height(const QWidget* menu_bar, int width) {
+    if (!menu_bar) return 0;
+    const int for_width = menu_bar->heightForWidth(width);
+    return for_width > 0 ? for_width : menu_bar->sizeHint().height();
+}
+
+}  // namespace
+
+QSize BrowserWindow::content_size() const {
+    return size() - QSize(0, menu_bar_height(menuWidget(), width()));
+}
+
+QSize BrowserWindow::window_size_for(QSize content) const {
+    return content + QSize(0, menu_bar_height(menuWidget(), content.width()));
+}
+
 void BrowserWindow::present(const WindowSpec& spec) {
-    setMinimumSize(spec.min_inner_width, spec.min_inner_height);
-    const QSize size(spec.inner_width, spec.inner_height);
+    setMinimumSize(window_size_for(QSize(spec.min_inner_width, spec.min_inner_height)));
+    const QSize size = window_size_for(QSize(spec.inner_width, spec.inner_height));
     if (spec.centred && screen()) {
         setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size,
                                         screen()->availableGeometry()));

@@ -28,6 +28,11 @@ class BrowserWindow : public QMainWindow {
     // Sets the fixed size and minimum, centres the window on its screen and shows it focused.
     void present(const WindowSpec& spec);
 
+    // Sizes count the web content alone, as the client area of a window without a menu bar would;
+    // these convert between that and the whole window, whose menu bar sits above the content.
+    QSize content_size() const;
+    QSize window_size_for(QSize content) const;
+
   private:
     std::string label_;
     QWebEngineView* view_;

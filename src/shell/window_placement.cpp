@@ -38,8 +38,9 @@ class QtPlacementWindow final : public placement::PlacementWindow {
 
     Expected<Size> inner_size() const override {
         const auto ratio = window_.devicePixelRatioF();
-        return Size{to_physical<std::uint32_t>(window_.width(), ratio),
-                    to_physical<std::uint32_t>(window_.height(), ratio)};
+        const QSize content = window_.content_size();
+        return Size{to_physical<std::uint32_t>(content.width(), ratio),
+                    to_physical<std::uint32_t>(content.height(), ratio)};
     }
     Expected<Position> outer_position() const override {
         const auto ratio = window_.devicePixelRatioF();
@@ -83,7 +84,8 @@ class QtPlacementWindow final : public placement::PlacementWindow {
     }
     Status set_inner_size(Size size) override {
         const auto ratio = window_.devicePixelRatioF();
-        window_.resize(to_logical(size.width, ratio), to_logical(size.height, ratio));
+        window_.resize(window_.window_size_for(
+            QSize(to_logical(size.width, ratio), to_logical(size.height, ratio))));
         return {};
     }
     Status maximize() override {
@@ -187,7 +189,8 @@ void WindowPlacement::follow_later(BrowserWindow& window, bool moved) {
     (moved ? followed.moved : followed.resized) = true;
     if (std::exchange(followed.delivery_queued, true)) return;
     constexpr int kSettleMilliseconds = 150;
-    QTimer::singleShot(kSettleMilliseconds, &window, [this, target = &window] { deliver(*target); });
+    QTimer::singleShot(kSettleMilliseconds, &window,
+                       [this, target = &window] { deliver(*target); });
 }
 
 void WindowPlacement::deliver(BrowserWindow& window) {

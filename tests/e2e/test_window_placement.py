@@ -47,11 +47,20 @@ def frame_extents(x11, window):
     return tuple(int(n) for n in re.findall(r"\d+", output.partition("=")[2]))
 
 
+# The menu bar's height above the web content, measured on the first window against the page's
+# own size: a record keeps the content's size, without the menu bar.
+menu_bar = {}
+
+
 def outer(x11, window):
-    """The frame's top-left corner and the inner size: what a record stores."""
+    """The frame's top-left corner and the content size: what a record stores."""
     left, _, top, _ = frame_extents(x11, window)
     inner = x11.geometry(window)
-    return inner.x - left, inner.y - top, inner.width, inner.height
+    return inner.x - left, inner.y - top, inner.width, inner.height - menu_bar["height"]
+
+
+def resize_content(x11, window, width, height):
+    x11.resize(window, width, height + menu_bar["height"])
 
 
 def wm_states(x11, window):
@@ -87,14 +96,19 @@ def start(ostrelka, panel, x11, windows=1):
     found = program.wait_windows(x11, windows)
     # The record is applied once the window is on screen; a bridge round trip lets it settle.
     assert panel.invoke(page, "surum")["ok"]
+    if "height" not in menu_bar:
+        content_height = panel.run(page, "return innerHeight;")["value"]
+        menu_bar["height"] = x11.geometry(found[0]).height - content_height
     return program, page, found
 
 
 def factory_corner(x11, window):
-    """Where the window factory puts a window: its inner area centred on the screen."""
+    """Where the window factory puts a window: its client area centred on the screen."""
     screen_width, screen_height = x11.screen_size()
     left, _, top, _ = frame_extents(x11, window)
-    return (screen_width - FACTORY_SIZE[0]) // 2 - left, (screen_height - FACTORY_SIZE[1]) // 2 - top
+    client_height = FACTORY_SIZE[1] + menu_bar["height"]
+    # An odd leftover puts the extra pixel above the window.
+    return (screen_width - FACTORY_SIZE[0]) // 2 - left, -((client_height - screen_height) // 2) - top
 
 
 def test_without_a_file_the_placement_of_the_run_is_written_and_restored_next_time(
@@ -104,7 +118,7 @@ def test_without_a_file_the_placement_of_the_run_is_written_and_restored_next_ti
     assert outer(x11, window) == (*corner, *FACTORY_SIZE)
 
     move_frame(x11, window, 100, 80)
-    x11.resize(window, 1200, 800)
+    resize_content(x11, window, 1200, 800)
     wait_placed(x11, window, (100, 80, 1200, 800))
     x11.close(window)
     assert program.wait_exit() == 0

@@ -2,6 +2,7 @@
 navigation and new-window policies, and how closing windows ends the program."""
 
 import json
+from urllib.parse import unquote, urlsplit
 
 import pytest
 
@@ -38,12 +39,16 @@ def test_main_window_leaves_the_start_page_for_the_panel_for_good(ostrelka, pane
 def test_window_opens_centred_at_its_size_and_cannot_shrink_below_the_minimum(ostrelka, panel, x11):
     program, page, window = start_on_panel(ostrelka, panel, x11)
 
+    # The sizes are the web content's own; the menu bar sits above it.
+    content = panel.run(page, "return [innerWidth, innerHeight];")["value"]
+    assert content == [WIDTH, HEIGHT]
     geometry = x11.geometry(window)
+    menu_bar = geometry.height - HEIGHT
+    assert geometry.width == WIDTH and 0 < menu_bar < 60
     screen_width, screen_height = x11.screen_size()
-    assert (geometry.width, geometry.height) == (WIDTH, HEIGHT)
     assert abs(geometry.x - (screen_width - WIDTH) // 2) <= 1
-    assert abs(geometry.y - (screen_height - HEIGHT) // 2) <= 1
-    assert x11.minimum_size(window) == (960, 640)
+    assert abs(geometry.y - (screen_height - geometry.height) // 2) <= 1
+    assert x11.minimum_size(window) == (960, 640 + menu_bar)
 
 
 def test_launch_link_takes_the_start_page_to_its_target(ostrelka, panel):
@@ -70,11 +75,11 @@ def test_extra_panel_windows_come_from_the_bridge_and_from_window_open(ostrelka,
     second = panel.wait_load(url=panel.panel_url("/mesajlar"))
     [p2] = [w for w in program.wait_windows(x11, 3) if w not in (main, p1)]
 
-    for window in (p1, p2):
+    for window, shown in ((p1, first), (p2, second)):
         assert x11.title(window) == "Ostrelka"
-        geometry = x11.geometry(window)
-        assert (geometry.width, geometry.height) == (WIDTH, HEIGHT)
-        assert x11.minimum_size(window) == (960, 640)
+        assert panel.run(shown, "return [innerWidth, innerHeight];")["value"] == [WIDTH, HEIGHT]
+        menu_bar = x11.geometry(window).height - HEIGHT
+        assert x11.minimum_size(window) == (960, 640 + menu_bar)
     assert first["gecmis"] == 1 and second["gecmis"] == 1, "each extra window has its own history"
     assert home.xdg_open_calls() == []
     assert [x11.role(window) for window in (main, p1, p2)] == ["main", "p-1", "p-2"]
@@ -85,6 +90,19 @@ def test_extra_panel_windows_come_from_the_bridge_and_from_window_open(ostrelka,
     panel.wait_load(url=panel.panel_url("/gorevler"))
     [p3] = [w for w in program.wait_windows(x11, 3) if w not in (main, p2)]
     assert x11.role(p3) == "p-3", "a label is never given out twice"
+
+
+def test_pencere_takes_panel_addresses_whose_characters_stay_as_written(ostrelka, panel, x11):
+    program, page, main = start_on_panel(ostrelka, panel, x11)
+    query = 'q={"durum":1}|b^&indirim=100%&kod=%41'
+
+    answer = panel.invoke(page, "pencere", {"url": panel.panel_url("/gorevler") + "?" + query})
+    assert answer == {"ok": True, "value": None}
+    opened = panel.wait_load(path="/gorevler")
+    # The web engine may escape what the address leaves as written; the meaning stays.
+    assert unquote(urlsplit(opened["url"]).query) == unquote(query.replace("100%", "100%25"))
+    [extra] = [w for w in program.wait_windows(x11, 2) if w != main]
+    assert x11.role(extra) == "p-1"
 
 
 def test_new_window_requests_for_other_addresses_go_to_the_browser_or_nowhere(
@@ -168,8 +186,24 @@ def test_a_start_that_cannot_set_up_reports_why_and_fails(ostrelka, x11, tmp_pat
 
     program = ostrelka(environment={"XDG_RUNTIME_DIR": str(blocked), "TMPDIR": str(blocked)})
 
-    assert program.wait_exit() != 0
+    assert_startup_failure(program)
+    assert program.windows(x11) == []
+
+
+@pytest.mark.parametrize("display", [
+    {"DISPLAY": ":97"},
+    {"QT_QPA_PLATFORM": "wayland", "WAYLAND_DISPLAY": "gone-0"},
+    {"QT_QPA_PLATFORM": "", "DISPLAY": ":97", "WAYLAND_DISPLAY": "gone-0"},
+], ids=["x11", "wayland", "either"])
+def test_a_display_that_cannot_be_reached_ends_the_start_with_its_own_report(ostrelka, display):
+    program = ostrelka(environment=display)
+    assert_startup_failure(program)
+
+
+def assert_startup_failure(program):
+    """The program ended by itself, non-zero, with its own one-line report (not a crash)."""
+    status = program.wait_exit()
+    assert status > 0, f"exit status {status}"
     [report] = [line for line in program.stderr().splitlines() if line.startswith("Ostrelka")]
     text, separator, description = report.partition(": ")
     assert (text, separator) == ("Ostrelka başlatılamadı", ": ") and description
-    assert program.windows(x11) == []
