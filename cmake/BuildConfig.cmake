@@ -10,3 +10,14 @@ set(OSTRELKA_UPDATER_PUBKEY "${_dev_pubkey}" CACHE STRING
   "Updater minisign public key: the two-line key file, Base64-encoded as one line")
 set(OSTRELKA_INSTALLER_KIND "unknown" CACHE STRING "Installer kind of this build: deb or unknown")
 set_property(CACHE OSTRELKA_INSTALLER_KIND PROPERTY STRINGS deb unknown)
+
+# A development build (no installer kind, the development updater key, whose secret half is in
+# this repository anyway) lets its updater also trust the CA that the development panel writes to
+# this file under the user's cache folder, so `guncelle` reaches the development update host.
+# Every other build, the package and a release among them, trusts the system store alone and
+# carries no trace of this path.
+if(OSTRELKA_INSTALLER_KIND STREQUAL "unknown" AND OSTRELKA_UPDATER_PUBKEY STREQUAL "${_dev_pubkey}")
+  set(OSTRELKA_DEVELOPMENT_CA_FILE "ostrelka-dev-panel/ca.pem")
+else()
+  set(OSTRELKA_DEVELOPMENT_CA_FILE "")
+endif()

@@ -2,6 +2,8 @@
 
 #include <curl/curl.h>
 
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <mutex>
 
@@ -17,6 +19,27 @@ void initialise_curl_once() {
 std::size_t append_body(char* data, std::size_t size, std::size_t count, void* body) {
     static_cast<std::string*>(body)->append(data, size * count);
     return size * count;
+}
+
+std::optional<std::string> read_file(const char* path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return std::nullopt;
+    std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    if (file.bad()) return std::nullopt;
+    return text;
+}
+
+// The store's bundle and the extra CAs, handed to the TLS library as one bundle in memory.
+void trust_extra_cas(CURL* handle, const HttpOptions& options) {
+    const auto extra = read_file(options.extra_ca_file->c_str());
+    if (!extra) return;
+    const char* store = options.ca_file ? options.ca_file->c_str() : nullptr;
+    if (!store) curl_easy_getinfo(handle, CURLINFO_CAINFO, &store);  // the built-in bundle
+    std::string bundle = store ? read_file(store).value_or("") : "";
+    bundle += '\n';
+    bundle += *extra;
+    curl_blob blob{bundle.data(), bundle.size(), CURL_BLOB_COPY};
+    curl_easy_setopt(handle, CURLOPT_CAINFO_BLOB, &blob);
 }
 
 struct CurlDeleter {
@@ -55,6 +78,7 @@ HttpResult http_get(const std::string& address, const std::string& accept,
         curl_easy_setopt(handle, CURLOPT_CAINFO, options.ca_file->c_str());
         curl_easy_setopt(handle, CURLOPT_CAPATH, nullptr);
     }
+    if (options.extra_ca_file) trust_extra_cas(handle, options);
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);  // worker threads must not get SIGALRM
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, append_body);
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &response.body);

@@ -14,6 +14,9 @@ struct HttpOptions {
     std::string user_agent;
     // Trust only this CA bundle instead of the system's store (tests run their own CA).
     std::optional<std::string> ca_file;
+    // Trust the CAs in this file as well as the store; a file that cannot be read adds nothing.
+    // Only a development build sets it, to the development panel's CA.
+    std::optional<std::string> extra_ca_file;
 };
 
 struct HttpResponse {

@@ -17,7 +17,8 @@ namespace ostrelka::update {
 // What one run gathers before it starts. Tests replace the parts that reach the outside world.
 struct UpdateFlowInputs {
     Expected<UpdaterSettings> settings;
-    std::optional<std::string> ca_file;  // none: the system's trust store
+    std::optional<std::string> ca_file;        // none: the system's trust store
+    std::optional<std::string> extra_ca_file;  // trusted besides the store (development builds)
     std::filesystem::path temp_folder;
     std::uintmax_t extraction_limit;
     std::function<Status(const std::filesystem::path& package)> hand_off;

@@ -41,7 +41,11 @@ class UpdateFlow : public ::testing::Test {
     }
 
     std::string run(Expected<UpdaterSettings> settings) {
-        UpdateFlowInputs inputs{std::move(settings), server_->ca_file(), temp_, 1 << 20,
+        UpdateFlowInputs inputs{std::move(settings),
+                                server_->ca_file(),
+                                std::nullopt,
+                                temp_,
+                                1 << 20,
                                 [this](const fs::path& package) -> Status {
                                     handed_off_.push_back(package);
                                     if (hand_off_fails_) return Error{"xdg-open ended abnormally"};

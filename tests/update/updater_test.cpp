@@ -56,7 +56,7 @@ class UpdaterOverHttps : public ::testing::Test {
         made.product_name = "Ostrelka";
         made.current_version = "2.5.0";
         made.platform_keys = {"linux-x86_64-deb", "linux-x86_64"};
-        made.http = {"ostrelka-updater/2.5.0", server_->ca_file()};
+        made.http = {"ostrelka-updater/2.5.0", server_->ca_file(), std::nullopt};
         made.temp_folder = temp_;
         made.extraction_limit = 1 << 20;
         made.hand_off = [this](const fs::path& package) -> Status {
@@ -202,6 +202,28 @@ TEST_F(UpdaterOverHttps, SendsTheCheckHeadersAndVerifiesTheServer) {
     ASSERT_FALSE(release.ok());
     EXPECT_NE(release.error().message.find("certificate"), std::string::npos)
         << release.error().message;
+}
+
+TEST_F(UpdaterOverHttps, TrustsAnExtraCaFileBesidesTheStore) {
+    server_->serve({{"/a", {{"status", 204}}}});
+    const std::string system_store = "/etc/ssl/certs/ca-certificates.crt";
+    const std::string missing = (server_->folder() / "missing.pem").string();
+    struct Case {
+        std::string store, extra, outcome;
+    };
+    for (const auto& [store, extra, outcome] : std::vector<Case>{
+             {system_store, server_->ca_file(), "no update"},
+             {server_->ca_file(), system_store, "no update"},
+             {system_store, missing, "certificate"},
+         }) {
+        auto trusting = config({server_->url("/a")});
+        trusting.http.ca_file = store;
+        trusting.http.extra_ca_file = extra;
+        auto release = Updater::prepare(std::move(trusting))->check();
+        const auto seen =
+            release ? std::string(*release ? "release" : "no update") : release.error().message;
+        EXPECT_NE(seen.find(outcome), std::string::npos) << store << " + " << extra << ": " << seen;
+    }
 }
 
 TEST_F(UpdaterOverHttps, NeverFollowsARedirectToPlainHttp) {
