@@ -17,7 +17,7 @@ struct Job {
 
 void* build_on_thread(void* argument) {
     auto& job = *static_cast<Job*>(argument);
-    auto updater = updater_settings();
+    auto updater = update::updater_settings();
     if (!updater) {
         job.result.emplace(updater.error());
     } else {

@@ -1,13 +1,13 @@
 // The configuration of a run, built once at start from what was compiled in.
 #pragma once
 
-#include "app/expected.h"
-#include "app/updater_settings.h"
+#include "common/expected.h"
+#include "update/updater_settings.h"
 
 namespace ostrelka {
 
 struct Configuration {
-    UpdaterSettings updater;
+    update::UpdaterSettings updater;
 };
 
 // Builds the configuration on a thread of its own with an 8 MiB stack and waits for it. Fails when

@@ -37,20 +37,19 @@ void run_application(int argc, char** argv) {
     application.register_facility(shell::make_notification_facility());
     application.register_facility(shell::make_updater());
 
+    // The configuration built here is the one every part reads.
+    auto configuration = build_configuration();
+    if (!configuration) fail_startup(configuration.error().message);
+
     // The shared states Yakinlik and Hedef are created with the shell, in that order.
-    application.install_dispatcher(bridge::handle_bridge_call);
+    application.install_dispatcher(bridge::make_bridge_dispatcher({configuration->updater}));
     application.install_setup([](const ShellContext& shell) {
         auto status = setup_application(shell);
         if (!status) report_startup_failure(status.message());
         return status;
     });
 
-    auto configuration = build_configuration();
-    if (!configuration) fail_startup(configuration.error().message);
-
-    if (auto built = application.build(std::move(configuration).value()); !built) {
-        fail_startup(built.message());
-    }
+    if (auto built = application.build(); !built) fail_startup(built.message());
     std::exit(application.run());
 }
 

@@ -2,8 +2,8 @@
 // application into its working shape.
 #pragma once
 
-#include "app/expected.h"
-#include "app/shell_context.h"
+#include "common/expected.h"
+#include "port/shell_context.h"
 
 namespace ostrelka {
 

@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/expected.h"
+#include "common/expected.h"
 
 namespace ostrelka::bridge {
 

@@ -6,6 +6,7 @@
 #include "bridge/arguments.h"
 #include "bridge/rejection_texts.h"
 #include "bridge/text_cut.h"
+#include "common/identity.h"
 #include "update/update_flow.h"
 #include "url/url.h"
 #include "web/panel_address.h"
@@ -23,7 +24,7 @@ void reject(const BridgeReply& reply, std::string reason) {
 
 }  // namespace
 
-void bildir(const CommandCall& call, BridgeReply reply) {
+void notify(const CommandCall& call, BridgeReply reply) {
     auto title = string_argument(call.args, "baslik");
     if (!title) return reject(reply, title.error().message);
     auto text = string_argument(call.args, "metin");
@@ -33,7 +34,7 @@ void bildir(const CommandCall& call, BridgeReply reply) {
     reply(nullptr);
 }
 
-void rozet(const CommandCall& call, BridgeReply reply) {
+void set_badge(const CommandCall& call, BridgeReply reply) {
     auto count = count_argument(call.args, "sayi");
     if (!count) return reject(reply, count.error().message);
     auto window =
@@ -43,49 +44,57 @@ void rozet(const CommandCall& call, BridgeReply reply) {
     reply(nullptr);
 }
 
-void pencere(const CommandCall& call, BridgeReply reply) {
+void open_window(const CommandCall& call, BridgeReply reply) {
     auto text = string_argument(call.args, "url");
     if (!text) return reject(reply, text.error().message);
     call.shell->run_async([shell = call.shell, text = std::move(*text), reply = std::move(reply)] {
         auto address = url::Url::parse(text);
-        if (!address) return reject(reply, "Geçersiz adres");
-        if (!web::is_panel_address(*address)) {
-            return reject(reply, "Yalnızca panel sayfaları açılabilir");
-        }
+        if (!address) return reject(reply, invalid_address_text());
+        if (!web::is_panel_address(*address)) return reject(reply, not_a_panel_page_text());
         auto window = web::open_panel_window(shell, *address);
         if (!window) return reject(reply, window.error().message);
         reply(nullptr);
     });
 }
 
-void tarayici(const CommandCall& call, BridgeReply reply) {
+void open_in_browser(const CommandCall& call, BridgeReply reply) {
     auto text = string_argument(call.args, "url");
     if (!text) return reject(reply, text.error().message);
     web::open_externally(call.shell, *text);
     reply(nullptr);
 }
 
-void hedef(const CommandCall& call, BridgeReply reply) {
+void take_target(const CommandCall& call, BridgeReply reply) {
     auto target = call.shell->state().hedef.take();
     reply(target ? nlohmann::json(std::move(*target)) : nlohmann::json(nullptr));
 }
 
-void bosta(const CommandCall& call, BridgeReply reply) {
+void idle_seconds(const CommandCall& call, BridgeReply reply) {
     const auto idle = call.shell->idle_milliseconds();
     reply(idle ? *idle / 1000 : 0U);
 }
 
-void magaza(const CommandCall&, BridgeReply reply) {
+void store_edition(const CommandCall&, BridgeReply reply) {
     reply(false);
 }
 
 // Network steps run off the event loop; a started installer ends the process with no answer.
-void guncelle(const CommandCall& call, BridgeReply reply) {
-    call.shell->run_async([shell = call.shell, reply = std::move(reply)] {
-        auto outcome = update::guncelle(shell);
-        if (!outcome) return reject(reply, outcome.error().message);
-        if (!*outcome) reply(false);
+void update(const CommandCall& call, BridgeReply reply) {
+    call.shell->run_async([shell = call.shell, settings = call.settings, reply = std::move(reply)] {
+        const auto result = update::run_program_update(shell, settings->updater);
+        switch (result.outcome) {
+            case update::UpdateOutcome::no_update:
+                return reply(false);
+            case update::UpdateOutcome::installed:
+                return;  // the process has ended
+            default:
+                return reject(reply, update_failure_text(result));
+        }
     });
+}
+
+void version(const CommandCall&, BridgeReply reply) {
+    reply(identity::kVersion);
 }
 
 }  // namespace ostrelka::bridge

@@ -3,12 +3,14 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <variant>
 
 #include <nlohmann/json.hpp>
 
-#include "app/shell_context.h"
+#include "port/shell_context.h"
+#include "update/updater_settings.h"
 
 namespace ostrelka::bridge {
 
@@ -26,9 +28,18 @@ struct Rejection {
 using BridgeAnswer = std::variant<nlohmann::json, Rejection>;
 using BridgeReply = std::function<void(BridgeAnswer)>;
 
-// Checks the call against the permission table, then runs the command. `reply` is called exactly
+// What the commands read of the run's configuration, fixed at start.
+struct BridgeSettings {
+    update::UpdaterSettings updater;
+};
+
+// Checks a call against the permission table, then runs the command. `reply` is called exactly
 // once, on the event loop for most commands and on a worker for the asynchronous ones.
-void handle_bridge_call(ShellContext shell, const BridgeCaller& caller, const std::string& command,
-                        const nlohmann::json& args, BridgeReply reply);
+using BridgeDispatcher =
+    std::function<void(ShellContext shell, const BridgeCaller& caller, const std::string& command,
+                       const nlohmann::json& args, BridgeReply reply)>;
+
+// The dispatcher of a run with these settings.
+BridgeDispatcher make_bridge_dispatcher(BridgeSettings settings);
 
 }  // namespace ostrelka::bridge

@@ -22,4 +22,25 @@ std::string not_a_window_text() {
     return "Bu komut yalnızca bir pencerenin kendi sayfasından çağrılabilir.";
 }
 
+std::string invalid_address_text() {
+    return "Geçersiz adres";
+}
+
+std::string not_a_panel_page_text() {
+    return "Yalnızca panel sayfaları açılabilir";
+}
+
+std::string update_failure_text(const update::UpdateResult& result) {
+    switch (result.outcome) {
+        case update::UpdateOutcome::check_failed:
+            return "Güncelleme denetlenemedi: " + result.failure;
+        case update::UpdateOutcome::download_failed:
+            return "Güncelleme indirilemedi: " + result.failure;
+        case update::UpdateOutcome::install_failed:
+            return "Güncelleme kurulamadı: " + result.failure;
+        default:
+            return result.failure;  // the settings' own description
+    }
+}
+
 }  // namespace ostrelka::bridge

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "app/shell_context.h"
 #include "links/deep_link_facility.h"
 #include "links/handoff_frame.h"
+#include "port/shell_context.h"
 
 namespace ostrelka::links {
 

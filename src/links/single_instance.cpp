@@ -16,7 +16,7 @@
 #include <thread>
 #include <utility>
 
-#include "app/identity.h"
+#include "common/identity.h"
 
 namespace ostrelka::links {
 namespace {

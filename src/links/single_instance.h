@@ -9,7 +9,7 @@
 #include <variant>
 #include <vector>
 
-#include "app/expected.h"
+#include "common/expected.h"
 #include "links/handoff_frame.h"
 
 namespace ostrelka::links {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/shell_context.h"
+#include "port/shell_context.h"
 
 namespace ostrelka::links {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/expected.h"
-#include "menu/menu_bar.h"
+#include "common/expected.h"
+#include "port/menu_bar.h"
 
 namespace ostrelka::menu {
 

@@ -2,44 +2,14 @@
 
 #include <map>
 #include <string>
-#include <vector>
 
-#include "app/build_config.h"
 #include "menu/accelerator.h"
+#include "menu/menu_commands.h"
 
 namespace ostrelka::menu {
 namespace {
 
-struct NormalEntrySource {
-    std::string identifier;
-    std::string text;
-    std::string shortcut;  // accelerator notation; empty for none
-};
-
-// In creation order. The identifiers of "git:" entries carry the panel path they open.
-std::vector<NormalEntrySource> normal_entry_sources() {
-    return {
-        {"yeni_pencere", "Yeni Pencere", "CmdOrCtrl+N"},
-        {"tarayicida_ac", "Tarayıcıda Aç", "CmdOrCtrl+Shift+O"},
-        {"yenile", "Yenile", "CmdOrCtrl+R"},
-        {"geri", "Geri", "CmdOrCtrl+["},
-        {"ileri", "İleri", "CmdOrCtrl+]"},
-        {"buyut", "Yakınlaştır", "CmdOrCtrl+="},
-        {"kucult", "Uzaklaştır", "CmdOrCtrl+-"},
-        {"gercek", "Gerçek Boyut", "CmdOrCtrl+0"},
-        {"git:/panel", "Genel Bakış", "CmdOrCtrl+1"},
-        {"git:/gorevler", "Görevler", "CmdOrCtrl+2"},
-        {"git:/takvim", "Ajans Takvimi", "CmdOrCtrl+3"},
-        {"git:/gorev-takvimi", "Görev Takvimi", "CmdOrCtrl+Shift+3"},
-        {"git:/mesajlar", "Mesajlar", "CmdOrCtrl+4"},
-        {"git:/musteriler", "Markalar", "CmdOrCtrl+5"},
-        {"git:/bildirimler", "Bildirimler", "CmdOrCtrl+Shift+B"},
-        {"site", "Ostrelka Web Sitesi", ""},
-        {"destek", std::string("Destek: ") + build_config::kSupportEmail, ""},
-    };
-}
-
-Expected<NormalEntry> create_normal_entry(const NormalEntrySource& source) {
+Expected<NormalEntry> create_normal_entry(const MenuCommand& source) {
     NormalEntry entry{source.identifier, source.text, std::nullopt};
     if (!source.shortcut.empty()) {
         auto shortcut = parse_accelerator(source.shortcut);
@@ -53,7 +23,7 @@ Expected<NormalEntry> create_normal_entry(const NormalEntrySource& source) {
 
 Expected<MenuBar> build_app_menu() {
     std::map<std::string, NormalEntry, std::less<>> created;
-    for (const auto& source : normal_entry_sources()) {
+    for (const auto& source : menu_commands()) {
         auto entry = create_normal_entry(source);
         if (!entry) return entry.error();
         created.emplace(source.identifier, std::move(*entry));

@@ -1,8 +1,8 @@
 // The one menu bar of the program, built once at setup and shown on every window.
 #pragma once
 
-#include "app/expected.h"
-#include "menu/menu_bar.h"
+#include "common/expected.h"
+#include "port/menu_bar.h"
 
 namespace ostrelka::menu {
 

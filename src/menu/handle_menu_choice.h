@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "app/shell_context.h"
+#include "port/shell_context.h"
 
 namespace ostrelka::menu {
 

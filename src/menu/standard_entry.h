@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "menu/menu_bar.h"
+#include "port/menu_bar.h"
 
 namespace ostrelka::menu {
 

@@ -1,7 +1,7 @@
 // The window that menu actions other than site, destek and yeni_pencere work on.
 #pragma once
 
-#include "app/shell_context.h"
+#include "port/shell_context.h"
 
 namespace ostrelka::menu {
 

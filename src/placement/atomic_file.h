@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string_view>
 
-#include "app/expected.h"
+#include "common/expected.h"
 
 namespace ostrelka::placement {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <system_error>
 
-#include "app/identity.h"
+#include "common/identity.h"
 #include "placement/atomic_file.h"
 #include "placement/placement_codec.h"
 

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "app/expected.h"
+#include "common/expected.h"
 #include "placement/placement_record.h"
 
 namespace ostrelka::placement {

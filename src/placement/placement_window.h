@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/expected.h"
+#include "common/expected.h"
 
 namespace ostrelka::placement {
 

@@ -9,8 +9,8 @@
 #include <variant>
 #include <vector>
 
-#include "app/shell_context.h"
-#include "menu/menu_bar.h"
+#include "port/menu_bar.h"
+#include "port/shell_context.h"
 
 class QMainWindow;
 class QMenu;

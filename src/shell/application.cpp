@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <ranges>
 
-#include "app/identity.h"
+#include "common/identity.h"
 #include "shell/browser_window.h"
 #include "shell/display_check.h"
 #include "shell/local_origin.h"
@@ -41,7 +41,7 @@ void Application::install_setup(SetupSequence setup) {
     setup_ = std::move(setup);
 }
 
-Status Application::build(Configuration configuration) {
+Status Application::build() {
     const std::vector<std::string> arguments(argv_, argv_ + argc_);
     for (const auto& facility : facilities_) {
         if (auto status = facility->start_before_gui(arguments); !status) return status;
@@ -59,8 +59,7 @@ Status Application::build(Configuration configuration) {
     auto profile = make_web_profile(nullptr);
     if (!profile) return profile.error();
     profile_ = *profile;
-    shell_ =
-        std::make_shared<QtShell>(std::move(configuration), profile_, dispatcher_, facilities_);
+    shell_ = std::make_shared<QtShell>(profile_, dispatcher_, facilities_);
     for (const auto& facility : facilities_) {
         if (auto status = facility->start(*shell_); !status) return status;
     }

@@ -6,9 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/configuration.h"
-#include "app/expected.h"
-#include "app/shell_context.h"
+#include "common/expected.h"
+#include "port/shell_context.h"
 #include "shell/bridge_endpoint.h"
 #include "shell/facility.h"
 
@@ -31,7 +30,7 @@ class Application {
     void install_setup(SetupSequence setup);
 
     // Creates the event loop and starts the facilities in registration order.
-    Status build(Configuration configuration);
+    Status build();
 
     // Runs the event loop; the setup sequence runs once it is ready. A failed setup sequence ends
     // the loop with a non-zero status. Answers the exit status once everything is torn down.

@@ -11,15 +11,13 @@
 #include <functional>
 #include <string>
 
-#include "app/shell_context.h"
 #include "bridge/answer_routing.h"
 #include "bridge/dispatcher.h"
+#include "port/shell_context.h"
 
 namespace ostrelka::shell {
 
-using BridgeDispatcher =
-    std::function<void(ShellContext, const bridge::BridgeCaller&, const std::string&,
-                       const nlohmann::json&, bridge::BridgeReply)>;
+using bridge::BridgeDispatcher;
 
 class BridgeEndpoint : public QObject {
     Q_OBJECT

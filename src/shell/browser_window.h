@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "app/shell_context.h"
+#include "port/shell_context.h"
 #include "shell/bridge_endpoint.h"
 
 namespace ostrelka::shell {

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/identity.h"
+#include "common/identity.h"
 
 namespace ostrelka::shell {
 namespace {

@@ -2,7 +2,7 @@
 // open its platform, which would end the program without its own failure text.
 #pragma once
 
-#include "app/expected.h"
+#include "common/expected.h"
 
 namespace ostrelka::shell {
 

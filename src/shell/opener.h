@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "app/expected.h"
+#include "common/expected.h"
 
 namespace ostrelka::shell {
 

@@ -5,7 +5,7 @@
 #include <QList>
 #include <QWebEngineScript>
 
-#include "app/expected.h"
+#include "common/expected.h"
 
 namespace ostrelka::shell {
 

@@ -24,11 +24,9 @@ constexpr int kStopGraceMilliseconds = 1000;
 
 }  // namespace
 
-QtShell::QtShell(Configuration configuration, QWebEngineProfile* profile,
-                 BridgeDispatcher dispatcher,
+QtShell::QtShell(QWebEngineProfile* profile, BridgeDispatcher dispatcher,
                  const std::vector<std::unique_ptr<Facility>>& facilities)
-    : configuration_(std::move(configuration)),
-      profile_(profile),
+    : profile_(profile),
       dispatcher_(std::move(dispatcher)),
       facilities_(facilities),
       app_menu_(new AppMenuBar(qApp)) {

@@ -11,9 +11,8 @@
 #include <mutex>
 #include <vector>
 
-#include "app/configuration.h"
-#include "app/shell_context.h"
 #include "links/deep_link_facility.h"
+#include "port/shell_context.h"
 #include "shell/app_menu_bar.h"
 #include "shell/bridge_endpoint.h"
 #include "shell/facility.h"
@@ -24,7 +23,7 @@ namespace ostrelka::shell {
 
 class QtShell final : public Shell, public std::enable_shared_from_this<QtShell> {
   public:
-    QtShell(Configuration configuration, QWebEngineProfile* profile, BridgeDispatcher dispatcher,
+    QtShell(QWebEngineProfile* profile, BridgeDispatcher dispatcher,
             const std::vector<std::unique_ptr<Facility>>& facilities);
 
     SharedState& state() override { return state_; }
@@ -45,7 +44,6 @@ class QtShell final : public Shell, public std::enable_shared_from_this<QtShell>
     void set_menu_handler(MenuHandler handler) override;
     void end_process_for_update() override;  // update_exit.cpp
 
-    const Configuration& configuration() const { return configuration_; }
     const GuiThread& gui() const { return gui_; }
     QWebEngineProfile* profile() const { return profile_; }
     links::DeepLinkFacility& deep_links() { return deep_links_; }
@@ -58,7 +56,6 @@ class QtShell final : public Shell, public std::enable_shared_from_this<QtShell>
     Expected<WindowHandle> create_window_on_gui_thread(WindowSpec spec);
 
     SharedState state_;  // Yakinlik, then Hedef
-    Configuration configuration_;
     GuiThread gui_;
     QWebEngineProfile* profile_;
     BridgeDispatcher dispatcher_;

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "app/shell_context.h"
+#include "port/shell_context.h"
 #include "shell/browser_window.h"
 #include "shell/gui_thread.h"
 

@@ -4,7 +4,7 @@
 
 #include <QWebEnginePage>
 
-#include "app/shell_context.h"
+#include "port/shell_context.h"
 #include "shell/bridge_endpoint.h"
 
 namespace ostrelka::shell {

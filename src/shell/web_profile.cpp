@@ -4,7 +4,7 @@
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 
-#include "app/identity.h"
+#include "common/identity.h"
 #include "shell/download_bridge.h"
 #include "shell/local_origin.h"
 #include "shell/page_scripts.h"

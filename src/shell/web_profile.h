@@ -4,7 +4,7 @@
 
 #include <QWebEngineProfile>
 
-#include "app/expected.h"
+#include "common/expected.h"
 
 namespace ostrelka::shell {
 

@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-#include "app/expected.h"
+#include "common/expected.h"
 
 namespace ostrelka::update {
 

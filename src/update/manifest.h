@@ -11,7 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/expected.h"
+#include "common/expected.h"
 #include "update/rfc3339.h"
 #include "url/url.h"
 #include "version/semver.h"

@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "app/expected.h"
+#include "common/expected.h"
 
 namespace ostrelka::update {
 

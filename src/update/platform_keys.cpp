@@ -1,6 +1,6 @@
 #include "update/platform_keys.h"
 
-#include "app/build_config.h"
+#include "common/build_config.h"
 
 namespace ostrelka::update {
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "app/expected.h"
+#include "common/expected.h"
 
 namespace ostrelka::update {
 

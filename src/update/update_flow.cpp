@@ -4,8 +4,8 @@
 #include <system_error>
 #include <utility>
 
-#include "app/build_config.h"
-#include "app/identity.h"
+#include "common/build_config.h"
+#include "common/identity.h"
 #include "update/package_installer_handoff.h"
 #include "update/platform_keys.h"
 #include "update/updater.h"
@@ -34,17 +34,21 @@ std::optional<std::string> development_ca_file() {
 
 }  // namespace
 
-UpdateFlowInputs this_program_update_inputs() {
+UpdateFlowInputs this_program_update_inputs(const UpdaterSettings& settings) {
     std::error_code error;
     auto temp_folder = std::filesystem::temp_directory_path(error);
     if (error) temp_folder = "/tmp";
-    return {updater_settings(),      std::nullopt,
-            development_ca_file(),   std::move(temp_folder),
-            kDefaultExtractionLimit, hand_to_package_installer};
+    return {settings,
+            std::nullopt,
+            development_ca_file(),
+            std::move(temp_folder),
+            kDefaultExtractionLimit,
+            hand_to_package_installer};
 }
 
-Expected<bool> run_update_flow(const UpdateFlowInputs& inputs, std::function<void()> end_process) {
-    if (!inputs.settings) return inputs.settings.error();
+UpdateResult run_update_flow(const UpdateFlowInputs& inputs, std::function<void()> end_process) {
+    if (!inputs.settings)
+        return {UpdateOutcome::preparation_failed, inputs.settings.error().message};
     UpdaterConfig config{
         inputs.settings->endpoints,
         inputs.settings->public_key,
@@ -59,23 +63,23 @@ Expected<bool> run_update_flow(const UpdateFlowInputs& inputs, std::function<voi
         std::move(end_process),
     };
     auto updater = Updater::prepare(std::move(config));
-    if (!updater) return updater.error();
+    if (!updater) return {UpdateOutcome::preparation_failed, updater.error().message};
 
     auto release = updater->check();
-    if (!release) return Error{"Güncelleme denetlenemedi: " + release.error().message};
-    if (!*release) return false;
+    if (!release) return {UpdateOutcome::check_failed, release.error().message};
+    if (!*release) return {UpdateOutcome::no_update, {}};
 
     auto package = updater->download(**release);
-    if (!package) return Error{"Güncelleme indirilemedi: " + package.error().message};
+    if (!package) return {UpdateOutcome::download_failed, package.error().message};
 
     if (auto installed = updater->install(**release, *package); !installed) {
-        return Error{"Güncelleme kurulamadı: " + installed.message()};
+        return {UpdateOutcome::install_failed, installed.message()};
     }
-    return true;
+    return {UpdateOutcome::installed, {}};
 }
 
-Expected<bool> guncelle(const ShellContext& shell) {
-    return run_update_flow(this_program_update_inputs(),
+UpdateResult run_program_update(const ShellContext& shell, const UpdaterSettings& settings) {
+    return run_update_flow(this_program_update_inputs(settings),
                            [shell] { shell->end_process_for_update(); });
 }
 

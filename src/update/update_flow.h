@@ -1,5 +1,4 @@
-// The bridge command `guncelle`: prepare, check, download and install, each failure reported as
-// the command's rejection text.
+// The self-update a page asks for: prepare, check, download and install, with one outcome.
 #pragma once
 
 #include <cstdint>
@@ -8,9 +7,9 @@
 #include <optional>
 #include <string>
 
-#include "app/expected.h"
-#include "app/shell_context.h"
-#include "app/updater_settings.h"
+#include "common/expected.h"
+#include "port/shell_context.h"
+#include "update/updater_settings.h"
 
 namespace ostrelka::update {
 
@@ -24,14 +23,28 @@ struct UpdateFlowInputs {
     std::function<Status(const std::filesystem::path& package)> hand_off;
 };
 
-// The inputs of the running program: compiled-in settings, the temporary folder, xdg-open.
-UpdateFlowInputs this_program_update_inputs();
+// The inputs of the running program: the run's settings, the temporary folder, the package
+// installer.
+UpdateFlowInputs this_program_update_inputs(const UpdaterSettings& settings);
 
-// false: nothing newer. true: the installer was started and `end_process` called (in the program
-// it does not return). A failure carries the rejection text, with its step's prefix.
-Expected<bool> run_update_flow(const UpdateFlowInputs& inputs, std::function<void()> end_process);
+enum class UpdateOutcome {
+    no_update,           // nothing newer
+    installed,           // the installer was started and `end_process` called
+    preparation_failed,  // the settings cannot make an updater
+    check_failed,
+    download_failed,  // including a signature that does not hold
+    install_failed,
+};
 
-// `guncelle` for the running program; call it on a worker of the asynchronous runtime.
-Expected<bool> guncelle(const ShellContext& shell);
+struct UpdateResult {
+    UpdateOutcome outcome;
+    std::string failure;  // what went wrong, for the failed outcomes
+};
+
+// In the program `end_process` does not return, so `installed` is never answered there.
+UpdateResult run_update_flow(const UpdateFlowInputs& inputs, std::function<void()> end_process);
+
+// The update for the running program; call it on a worker of the asynchronous runtime.
+UpdateResult run_program_update(const ShellContext& shell, const UpdaterSettings& settings);
 
 }  // namespace ostrelka::update

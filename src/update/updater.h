@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/expected.h"
+#include "common/expected.h"
 #include "update/http_client.h"
 #include "update/rfc3339.h"
 #include "url/url.h"

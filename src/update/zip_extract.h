@@ -8,7 +8,7 @@
 #include <span>
 #include <string_view>
 
-#include "app/expected.h"
+#include "common/expected.h"
 
 namespace ostrelka::update {
 

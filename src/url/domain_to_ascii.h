@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/expected.h"
+#include "common/expected.h"
 
 namespace ostrelka::url {
 

@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "app/expected.h"
+#include "common/expected.h"
 #include "url/url.h"
 #include "url/url_record.h"
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/expected.h"
+#include "common/expected.h"
 
 namespace ostrelka::version {
 

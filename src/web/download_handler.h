@@ -2,7 +2,7 @@
 // a free name, then one notification when the file is complete.
 #pragma once
 
-#include "app/shell_context.h"
+#include "port/shell_context.h"
 
 namespace ostrelka::web {
 

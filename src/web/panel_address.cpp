@@ -2,20 +2,29 @@
 
 #include <array>
 
-#include "app/build_config.h"
+#include "common/build_config.h"
 
 namespace ostrelka::web {
 namespace {
 
 constexpr std::string_view kGoogleSignInHost = "accounts.google.com";
-constexpr auto kExternalSchemes = std::to_array<std::string_view>({"tel", "http", "https", "mailto"});
+constexpr auto kExternalSchemes =
+    std::to_array<std::string_view>({"tel", "http", "https", "mailto"});
 
 }  // namespace
 
-std::string panel_host() { return build_config::kPanelHost; }
-std::string panel_root_address() { return "https://" + panel_host(); }
-std::string panel_start_address() { return panel_root_address() + "/panel"; }
-std::string profile_page_address() { return panel_root_address() + "/profil"; }
+std::string panel_host() {
+    return build_config::kPanelHost;
+}
+std::string panel_root_address() {
+    return "https://" + panel_host();
+}
+std::string panel_start_address() {
+    return panel_root_address() + "/panel";
+}
+std::string profile_page_address() {
+    return panel_root_address() + "/profil";
+}
 
 bool is_panel_address(const url::Url& address) {
     return address.scheme() == "https" && address.has_host() &&

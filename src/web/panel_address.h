@@ -6,15 +6,15 @@
 #include <string>
 #include <string_view>
 
-#include "app/shell_context.h"
+#include "port/shell_context.h"
 #include "url/url.h"
 
 namespace ostrelka::web {
 
 std::string panel_host();
-std::string panel_root_address();   // "https://" + panel host, no trailing slash
-std::string panel_start_address();  // root + "/panel"
-std::string profile_page_address(); // root + "/profil"
+std::string panel_root_address();    // "https://" + panel host, no trailing slash
+std::string panel_start_address();   // root + "/panel"
+std::string profile_page_address();  // root + "/profil"
 
 bool is_panel_address(const url::Url& address);
 bool is_google_sign_in_address(const url::Url& address);

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "app/identity.h"
+#include "common/identity.h"
 #include "web/download_handler.h"
 #include "web/navigation_policy.h"
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "app/expected.h"
-#include "app/shell_context.h"
+#include "common/expected.h"
+#include "port/shell_context.h"
 #include "url/url.h"
 
 namespace ostrelka::web {

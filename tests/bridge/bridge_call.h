@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "app/build_config.h"
 #include "bridge/dispatcher.h"
+#include "common/build_config.h"
 #include "support/fake_shell.h"
 
 namespace ostrelka::testing {
@@ -41,11 +41,13 @@ inline std::shared_ptr<CapturedAnswer> call_bridge(
     const std::shared_ptr<FakeShell>& shell, const bridge::BridgeCaller& caller,
     const std::string& command, const nlohmann::json& args = nlohmann::json::object()) {
     auto captured = std::make_shared<CapturedAnswer>();
-    bridge::handle_bridge_call(shell, caller, command, args,
-                               [captured](bridge::BridgeAnswer answer) {
-                                   ++captured->replies;
-                                   captured->answer = std::move(answer);
-                               });
+    static const auto dispatch = bridge::make_bridge_dispatcher(
+        {update::make_updater_settings({"https://127.0.0.1:9/guncelleme.json"}, "anahtar")
+             .value()});
+    dispatch(shell, caller, command, args, [captured](bridge::BridgeAnswer answer) {
+        ++captured->replies;
+        captured->answer = std::move(answer);
+    });
     return captured;
 }
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/build_config.h"
+#include "common/build_config.h"
 #include "menu/accelerator.h"
 #include "menu/build_app_menu.h"
 #include "menu/standard_entry.h"

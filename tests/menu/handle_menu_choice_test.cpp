@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/build_config.h"
+#include "common/build_config.h"
 #include "menu/handle_menu_choice.h"
 #include "menu/panel_address_for.h"
 #include "support/fake_shell.h"

@@ -43,7 +43,7 @@ class ApplicationEnd : public testing::Test {
         Application application(1, arguments);
         application.register_facility(make_window_placement_facility());
         application.install_setup(std::move(setup));
-        EXPECT_TRUE(application.build(Configuration{}));
+        EXPECT_TRUE(application.build());
         return application.run();
     }
 

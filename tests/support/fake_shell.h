@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "app/shell_context.h"
+#include "port/shell_context.h"
 
 namespace ostrelka::testing {
 
 class FakeWindow : public ShellWindow {
-public:
+  public:
     FakeWindow(std::string label, std::string address)
         : label_(std::move(label)), url(std::move(address)) {}
 
@@ -29,7 +29,9 @@ public:
         if (closed || url_unreadable) return Error{"url unreadable"};
         return url;
     }
-    Status navigate(const url::Url& address) override { return record("navigate " + address.href()); }
+    Status navigate(const url::Url& address) override {
+        return record("navigate " + address.href());
+    }
     Status evaluate_script(const std::string& script) override {
         scripts.push_back(script);
         return record("eval");
@@ -72,7 +74,7 @@ class FakeShell;
 // Handlers recorded by a fake hold the fake itself (as the real shell's windows hold the shell
 // until they close), so every live fake lets go of them after each test.
 class FakeShellRegistry {
-public:
+  public:
     static FakeShellRegistry& instance() {
         static FakeShellRegistry registry;
         return registry;
@@ -87,13 +89,13 @@ public:
     }
     inline void release_all();
 
-private:
+  private:
     std::mutex mutex_;
     std::vector<FakeShell*> live_;
 };
 
 class FakeShell : public Shell {
-public:
+  public:
     FakeShell() { FakeShellRegistry::instance().add(this); }
     ~FakeShell() override { FakeShellRegistry::instance().remove(this); }
 
@@ -208,7 +210,7 @@ public:
     std::optional<menu::MenuBar> installed_menu;
     MenuHandler menu_handler;
 
-private:
+  private:
     SharedState state_;
     std::map<std::string, WindowHandle> windows_;
 };
@@ -230,7 +232,9 @@ void FakeShellRegistry::release_all() {
 namespace ostrelka::testing {
 
 class ReleaseFakeShellsAfterEachTest : public ::testing::EmptyTestEventListener {
-    void OnTestEnd(const ::testing::TestInfo&) override { FakeShellRegistry::instance().release_all(); }
+    void OnTestEnd(const ::testing::TestInfo&) override {
+        FakeShellRegistry::instance().release_all();
+    }
 };
 
 inline const bool kFakeShellsReleasedAfterEachTest = [] {

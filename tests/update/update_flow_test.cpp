@@ -51,9 +51,22 @@ class UpdateFlow : public ::testing::Test {
                                     if (hand_off_fails_) return Error{"xdg-open ended abnormally"};
                                     return {};
                                 }};
-        auto outcome = run_update_flow(inputs, [this] { ++ended_; });
-        if (!outcome) return outcome.error().message;
-        return *outcome ? "installer started" : "false";
+        const auto result = run_update_flow(inputs, [this] { ++ended_; });
+        switch (result.outcome) {
+            case UpdateOutcome::no_update:
+                return "no update";
+            case UpdateOutcome::installed:
+                return "installer started";
+            case UpdateOutcome::preparation_failed:
+                return "preparation: " + result.failure;
+            case UpdateOutcome::check_failed:
+                return "check: " + result.failure;
+            case UpdateOutcome::download_failed:
+                return "download: " + result.failure;
+            case UpdateOutcome::install_failed:
+                return "install: " + result.failure;
+        }
+        return "?";
     }
     std::string run() {
         return run(make_updater_settings({server_->url("/a"), server_->url("/b")},
@@ -68,7 +81,7 @@ class UpdateFlow : public ::testing::Test {
 };
 HttpsTestServer* UpdateFlow::server_ = nullptr;
 
-TEST_F(UpdateFlow, PrefixesEachStepsFailure) {
+TEST_F(UpdateFlow, NamesTheStepThatFailed) {
     std::string candidates;
     for (const auto& key : this_build_platform_keys()) {
         candidates += (candidates.empty() ? "\"" : ", \"") + key + "\"";
@@ -78,27 +91,27 @@ TEST_F(UpdateFlow, PrefixesEachStepsFailure) {
         json routes;
         std::string outcome;
     } cases[] = {
-        {"204", {{"/a", {{"status", 204}}}}, "false"},
+        {"204", {{"/a", {{"status", 204}}}}, "no update"},
         {"equal version",
          {{"/a", ok({{"version", "2.5.0"}, {"platforms", json::object()}})}},
-         "false"},
+         "no update"},
         {"no entry for this platform",
          {{"/a", ok(manifest("package.deb.legacy.minisig", "darwin-aarch64"))}},
-         "Güncelleme denetlenemedi: None of the fallback platforms `[" + candidates +
+         "check: None of the fallback platforms `[" + candidates +
              "]` were found in the response `platforms` object"},
         {"download 404",
          {{"/a", ok(manifest("package.deb.legacy.minisig"))}},
-         "Güncelleme indirilemedi: Download request failed with status: 404 Not Found"},
+         "download: Download request failed with status: 404 Not Found"},
         {"tampered package",
          {{"/a", ok(manifest("package.deb.legacy.minisig"))}, {"/p", file("other.deb")}},
-         "Güncelleme indirilemedi: The signature verification failed"},
+         "download: The signature verification failed"},
         {"another key",
          {{"/a", ok(manifest("package.deb.other-key.minisig"))}, {"/p", file("package.deb")}},
-         "Güncelleme indirilemedi: The signature was created with a different key than the one "
+         "download: The signature was created with a different key than the one "
          "provided"},
         {"not installable here",
          {{"/a", ok(manifest("installer.exe.minisig"))}, {"/p", file("installer.exe")}},
-         "Güncelleme kurulamadı: invalid updater binary format"},
+         "install: invalid updater binary format"},
     };
     for (const auto& c : cases) {
         server_->serve(c.routes);
@@ -112,7 +125,7 @@ TEST_F(UpdateFlow, AFailedHandOffIsAnInstallFailureAndTheProgramGoesOn) {
     server_->serve(
         {{"/a", ok(manifest("package.deb.prehashed.minisig"))}, {"/p", file("package.deb")}});
     hand_off_fails_ = true;
-    EXPECT_EQ(run(), "Güncelleme kurulamadı: xdg-open ended abnormally");
+    EXPECT_EQ(run(), "install: xdg-open ended abnormally");
     EXPECT_EQ(handed_off_.size(), 1u);
     EXPECT_EQ(ended_, 0);
 }
@@ -127,12 +140,12 @@ TEST_F(UpdateFlow, ANewerSignedPackageIsHandedOverAndTheProcessEnded) {
     EXPECT_EQ(ended_, 1);
 }
 
-TEST_F(UpdateFlow, APreparationFailureHasNoPrefix) {
+TEST_F(UpdateFlow, SettingsThatMakeNoUpdaterAreAPreparationFailure) {
     EXPECT_EQ(run(make_updater_settings({}, fixture_base64("trusted.pub"))),
-              "Updater does not have any endpoints set.");
+              "preparation: Updater does not have any endpoints set.");
     auto insecure = make_updater_settings({"http://127.0.0.1/a"}, "key");
     ASSERT_FALSE(insecure.ok());
-    EXPECT_EQ(run(insecure), insecure.error().message);
+    EXPECT_EQ(run(insecure), "preparation: " + insecure.error().message);
 }
 
 }  // namespace

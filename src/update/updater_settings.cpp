@@ -1,8 +1,8 @@
-#include "app/updater_settings.h"
+#include "update/updater_settings.h"
 
-#include "app/build_config.h"
+#include "common/build_config.h"
 
-namespace ostrelka {
+namespace ostrelka::update {
 
 Expected<UpdaterSettings> make_updater_settings(const std::vector<std::string>& endpoints,
                                                 std::string public_key) {
@@ -11,7 +11,8 @@ Expected<UpdaterSettings> make_updater_settings(const std::vector<std::string>& 
         auto endpoint = url::Url::parse(text);
         if (!endpoint) return endpoint.error();
         if (endpoint->scheme() != "https") {
-            return Error{"The configured updater endpoint must use a secure protocol like `https`."};
+            return Error{
+                "The configured updater endpoint must use a secure protocol like `https`."};
         }
         settings.endpoints.push_back(std::move(endpoint).value());
     }
@@ -27,4 +28,4 @@ Expected<UpdaterSettings> updater_settings() {
         build_config::kUpdaterPublicKey);
 }
 
-}  // namespace ostrelka
+}  // namespace ostrelka::update

@@ -14,7 +14,7 @@ namespace ostrelka {
 // The pending deep-link target: a serialized panel address. The newest writer wins; a take reads
 // and clears in one locked step, so a target is delivered at most once.
 class Hedef {
-public:
+  public:
     void replace(std::string target) {
         std::lock_guard lock(mutex_);
         target_ = std::move(target);
@@ -24,7 +24,7 @@ public:
         return std::exchange(target_, std::nullopt);
     }
 
-private:
+  private:
     std::mutex mutex_;
     std::optional<std::string> target_;
 };

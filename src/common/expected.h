@@ -13,7 +13,7 @@ struct Error {
 
 template <class T>
 class [[nodiscard]] Expected {
-public:
+  public:
     Expected(T value) : state_(std::in_place_index<0>, std::move(value)) {}
     Expected(Error error) : state_(std::in_place_index<1>, std::move(error)) {}
 
@@ -30,13 +30,13 @@ public:
 
     const Error& error() const { return std::get<1>(state_); }
 
-private:
+  private:
     std::variant<T, Error> state_;
 };
 
 // Success or an error description, for operations with nothing to return.
 class [[nodiscard]] Status {
-public:
+  public:
     Status() = default;
     Status(Error error) : error_(std::move(error.message)), failed_(true) {}
 
@@ -46,7 +46,7 @@ public:
     explicit operator bool() const { return ok(); }
     const std::string& message() const { return error_; }
 
-private:
+  private:
     std::string error_;
     bool failed_ = false;
 };

@@ -1,4 +1,4 @@
-#include "app/permissions.h"
+#include "bridge/permissions.h"
 
 #include <gtest/gtest.h>
 
@@ -11,15 +11,17 @@ namespace {
 const std::vector<std::string> kApplicationCommands = {
     "bildir", "bosta", "guncelle", "hedef", "magaza", "pencere", "rozet", "tarayici", "surum"};
 
-CallingPage remote(std::string url) { return {false, std::move(url)}; }
+CallingPage remote(std::string url) {
+    return {false, std::move(url)};
+}
 const CallingPage kLocal{true, ""};
 
 TEST(Permissions, PanelPagesInAnyWindowMayCallEveryCommand) {
     for (const auto& command : kApplicationCommands) {
         for (const char* label : {"main", "p-1", "p-42"}) {
-            for (const char* page : {"https://panel.localhost/panel",
-                                     "https://panel.localhost/gorevler/12?x=1#son",
-                                     "https://PANEL.localhost:443/", "https://u:p@panel.localhost/"}) {
+            for (const char* page :
+                 {"https://panel.localhost/panel", "https://panel.localhost/gorevler/12?x=1#son",
+                  "https://PANEL.localhost:443/", "https://u:p@panel.localhost/"}) {
                 EXPECT_TRUE(is_command_permitted(command, label, remote(page)))
                     << command << " " << label << " " << page;
             }
@@ -42,7 +44,8 @@ TEST(Permissions, ForeignOrLookAlikePagesMayCallNothing) {
     };
     for (const auto& command : kApplicationCommands) {
         for (const char* page : pages) {
-            EXPECT_FALSE(is_command_permitted(command, "main", remote(page))) << command << " " << page;
+            EXPECT_FALSE(is_command_permitted(command, "main", remote(page)))
+                << command << " " << page;
         }
     }
 }

@@ -1,8 +1,8 @@
-#include "app/updater_settings.h"
+#include "update/updater_settings.h"
 
 #include <gtest/gtest.h>
 
-namespace ostrelka {
+namespace ostrelka::update {
 namespace {
 
 TEST(UpdaterSettings, BuildHasTwoHttpsEndpointsInOrderAndThePublicKey) {
@@ -30,4 +30,4 @@ TEST(UpdaterSettings, AnEndpointThatIsNotAUrlIsRejected) {
 }
 
 }  // namespace
-}  // namespace ostrelka
+}  // namespace ostrelka::update

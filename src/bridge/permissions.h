@@ -1,13 +1,11 @@
-// Which page scripts may call which bridge command, from which window and page.
+// Which page scripts may call which bridge command, from which window and page: the "who may call
+// it" column of the command table, checked against the calling page.
 #pragma once
 
 #include <string>
 #include <string_view>
 
 namespace ostrelka {
-
-// The bridge's own command that answers the application version.
-inline constexpr char kVersionQueryCommand[] = "surum";
 
 // A calling page: the shell's own start page (local), or a remote page with its current URL.
 struct CallingPage {

@@ -4,14 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "app/expected.h"
+#include "common/expected.h"
 #include "url/url.h"
 
-namespace ostrelka {
+namespace ostrelka::update {
 
 struct UpdaterSettings {
-    std::vector<url::Url> endpoints;  // asked in this order
-    std::string public_key;           // minisign public key file, Base64 as one line
+    std::vector<url::Url> endpoints;     // asked in this order
+    std::string public_key;              // minisign public key file, Base64 as one line
     std::string windows_installer_mode;  // "passive"
 };
 
@@ -22,4 +22,4 @@ Expected<UpdaterSettings> make_updater_settings(const std::vector<std::string>& 
 // The settings of this build: the primary update host, then the product website.
 Expected<UpdaterSettings> updater_settings();
 
-}  // namespace ostrelka
+}  // namespace ostrelka::update

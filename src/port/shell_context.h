@@ -10,9 +10,9 @@
 #include <variant>
 #include <vector>
 
-#include "app/expected.h"
-#include "app/shared_state.h"
-#include "menu/menu_bar.h"
+#include "common/expected.h"
+#include "port/menu_bar.h"
+#include "port/shared_state.h"
 #include "url/url.h"
 
 namespace ostrelka {
@@ -68,7 +68,7 @@ struct WindowSpec {
 // One window and its web view. Operations may be called from any thread; the shell carries them
 // to the event loop. Once the window has closed every operation fails.
 class ShellWindow {
-public:
+  public:
     virtual ~ShellWindow() = default;
 
     virtual const std::string& label() const = 0;
@@ -86,7 +86,7 @@ public:
 using WindowHandle = std::shared_ptr<ShellWindow>;
 
 class Shell {
-public:
+  public:
     virtual ~Shell() = default;
 
     virtual SharedState& state() = 0;
@@ -102,7 +102,7 @@ public:
     // Desktop facilities.
     virtual Status hand_to_default_handler(const std::string& serialized_address) = 0;  // opener
     virtual void notify(const std::string& title, const std::string& text) = 0;
-    virtual std::optional<std::uint32_t> idle_milliseconds() = 0;  // nullopt: system cannot say
+    virtual std::optional<std::uint32_t> idle_milliseconds() = 0;    // nullopt: system cannot say
     virtual Expected<std::vector<std::string>> current_links() = 0;  // deep-link facility
     // The deep-link facility's link event: the listener gets each later event's payload.
     virtual void listen_link_event(std::function<void(const std::string& payload)> listener) {
