@@ -7,7 +7,7 @@ from pathlib import Path
 import pytest
 
 from harness import Desktop, DevPanel, OfflineNetwork, Program, ThrowawayHome, X11
-from harness import ca_bundle_with, program_environment
+from harness import program_environment, updater_trust
 
 
 @pytest.hookimpl(tryfirst=True, hookwrapper=True)
@@ -74,7 +74,7 @@ def home(tmp_path, dev_panel):
 class Launcher:
     def __init__(self, binary, desktop, home, dev_panel, network, work):
         self.binary, self.desktop, self.home, self.network = binary, desktop, home, network
-        self.ca_bundle = ca_bundle_with(dev_panel.ca_path, work / "ca-bundle.crt")
+        self.ca_bundle = updater_trust(home, dev_panel.ca_path, work)
         self.work = work
         self.started = []
 

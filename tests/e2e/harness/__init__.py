@@ -1,12 +1,13 @@
 """End-to-end harness: the real program under Xvfb with the development panel on loopback."""
 
 from .desktop import Desktop
-from .dev_panel import DevPanel
+from .dev_panel import DevPanel, PanelControl, take_port_lock
 from .home import ThrowawayHome
 from .network import OfflineNetwork
-from .program import Program, ca_bundle_with, program_environment
+from .program import Program, ca_bundle_with, program_environment, updater_trust
 from .waiting import wait_for
 from .x11 import X11, Geometry
 
-__all__ = ["Desktop", "DevPanel", "ThrowawayHome", "OfflineNetwork", "Program", "ca_bundle_with",
-           "program_environment", "wait_for", "X11", "Geometry"]
+__all__ = ["Desktop", "DevPanel", "PanelControl", "take_port_lock", "ThrowawayHome", "OfflineNetwork",
+           "Program", "ca_bundle_with", "program_environment", "updater_trust", "wait_for", "X11",
+           "Geometry"]

@@ -5,6 +5,7 @@ import base64
 import fcntl
 import http.client
 import json
+import os
 import signal
 import socket
 import subprocess
@@ -48,7 +49,7 @@ def _matches(event, criteria):
     return True
 
 
-def _take_port_lock():
+def take_port_lock():
     lock = open(PORT_LOCK, "a")
     def taken():
         try:
@@ -69,40 +70,15 @@ def _listening(port):
         return probe.connect_ex(("127.0.0.1", port)) == 0
 
 
-class DevPanel:
-    """One running development panel. `wrapper` prefixes its command (for a network namespace)."""
+class PanelControl:
+    """A running development panel as its ready.json describes it, and its control channel."""
 
-    def __init__(self, state: Path, wrapper=(), port=443):
-        self.state = state
-        state.mkdir(parents=True, exist_ok=True)
-        # A panel inside its own network namespace has a loopback of its own.
-        self._port_lock = _take_port_lock() if port == 443 and not wrapper else None
-        self._log = open(state / "dev-panel.log", "wb")
-        self.process = subprocess.Popen(
-            [*wrapper, PYTHON, str(DEV_PANEL), "--state", str(state), "--port", str(port)],
-            stdin=subprocess.DEVNULL, stdout=self._log, stderr=subprocess.STDOUT, preexec_fn=die_with_parent)
-        ready = state / "ready.json"
-        wait_for(lambda: ready.exists() or self.process.poll() is not None, "the development panel")
-        if self.process.poll() is not None:
-            raise RuntimeError("the development panel did not start:\n"
-                               + (state / "dev-panel.log").read_text(errors="replace"))
-        self.ready = json.loads(ready.read_text())
-        self.ca_path = Path(self.ready["ca"])
-        self.ports = self.ready["ports"]
-        self.hosts = self.ready["hosts"]
+    def __init__(self, ready):
+        self.ready = ready
+        self.ca_path = Path(ready["ca"])
+        self.ports = ready["ports"]
+        self.hosts = ready["hosts"]
         self.panel_root = f"https://{self.hosts['panel']}"
-
-    def stop(self):
-        if self.process.poll() is None:
-            self.process.send_signal(signal.SIGTERM)
-            try:
-                self.process.wait(10)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
-        self._log.close()
-        if self._port_lock is not None:
-            self._port_lock.close()
 
     # The control channel.
     def _call(self, method, path, body=None):
@@ -208,3 +184,41 @@ class DevPanel:
         port = self.ports[port_name]
         default = {"https": 443, "http": 80}[scheme]
         return f"{scheme}://{self.hosts[host_role]}{'' if port == default else ':' + str(port)}{path}"
+
+
+class DevPanel(PanelControl):
+    """One development panel started for the tests. `wrapper` prefixes its command (for a network
+    namespace)."""
+
+    def __init__(self, state: Path, wrapper=(), port=443):
+        self.state = state
+        state.mkdir(parents=True, exist_ok=True)
+        # A panel inside its own network namespace has a loopback of its own.
+        self._port_lock = take_port_lock() if port == 443 and not wrapper else None
+        self._log = open(state / "dev-panel.log", "wb")
+        # Started through sudo, the panel would go on as the user who ran sudo, who cannot write
+        # the state folder made here.
+        environment = {key: value for key, value in os.environ.items()
+                       if not key.startswith("SUDO_")}
+        self.process = subprocess.Popen(
+            [*wrapper, PYTHON, str(DEV_PANEL), "--state", str(state), "--port", str(port)],
+            env=environment, stdin=subprocess.DEVNULL, stdout=self._log, stderr=subprocess.STDOUT,
+            preexec_fn=die_with_parent)
+        ready = state / "ready.json"
+        wait_for(lambda: ready.exists() or self.process.poll() is not None, "the development panel")
+        if self.process.poll() is not None:
+            raise RuntimeError("the development panel did not start:\n"
+                               + (state / "dev-panel.log").read_text(errors="replace"))
+        super().__init__(json.loads(ready.read_text()))
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.send_signal(signal.SIGTERM)
+            try:
+                self.process.wait(10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        self._log.close()
+        if self._port_lock is not None:
+            self._port_lock.close()

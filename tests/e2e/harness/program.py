@@ -9,6 +9,9 @@ from .lifetime import die_with_parent
 from .waiting import wait_for
 
 SYSTEM_CA_BUNDLE = "/etc/ssl/certs/ca-certificates.crt"
+# Where a development build's updater finds the panel's CA, under the user's cache folder (the
+# build setting in cmake/BuildConfig.cmake; scripts/run-dev's panel writes it there).
+DEVELOPMENT_CA_FILE = Path("ostrelka-dev-panel") / "ca.pem"
 # Runs the program in a private mount namespace whose system CA bundle also holds the development
 # CA, so the updater's HTTP client trusts the development panel as the web engine does.
 _WITH_CA_BUNDLE = 'mount --bind "$1" ' + SYSTEM_CA_BUNDLE + ' && shift && exec "$@"'
@@ -35,6 +38,19 @@ def program_environment(desktop, home, extra=None):
 def ca_bundle_with(ca_path: Path, destination: Path):
     destination.write_bytes(Path(SYSTEM_CA_BUNDLE).read_bytes() + b"\n" + ca_path.read_bytes())
     return destination
+
+
+def updater_trust(home, ca_path: Path, work: Path):
+    """Makes the program's updater trust the panel's CA; answers the CA bundle that `Program` must
+    mount over the system's, or None. A development build (installer kind "unknown") takes the CA
+    from the user's cache folder. Every other build, the package's among them, trusts the system
+    store alone: as root it gets a private view of a system bundle that also holds the CA."""
+    if os.environ.get("OSTRELKA_INSTALLER_KIND") == "unknown":
+        trusted = home.cache / DEVELOPMENT_CA_FILE
+        trusted.parent.mkdir(parents=True, exist_ok=True)
+        trusted.write_bytes(ca_path.read_bytes())
+        return None
+    return ca_bundle_with(ca_path, work / "ca-bundle.crt")
 
 
 class Program:
