@@ -40,7 +40,7 @@ void set_badge(const CommandCall& call, BridgeReply reply) {
     auto window =
         call.caller.is_window_webview ? call.shell->find_window(call.caller.window_label) : nullptr;
     if (!window) return reject(reply, not_a_window_text());
-    (void)window->set_badge(*count > 0);  // a badge that cannot be shown is not reported
+    (void)window->set_badge(*count);  // a badge that cannot be shown is not reported
     reply(nullptr);
 }
 
@@ -78,7 +78,8 @@ void store_edition(const CommandCall&, BridgeReply reply) {
     reply(false);
 }
 
-// Network steps run off the event loop; a started installer ends the process with no answer.
+// Network steps and the installation run off the event loop. An installed update restarts the
+// program and an installer that took over ends it: neither is answered.
 void update(const CommandCall& call, BridgeReply reply) {
     call.shell->run_async([shell = call.shell, settings = call.settings, reply = std::move(reply)] {
         const auto result = update::run_program_update(shell, settings->updater);
@@ -86,7 +87,8 @@ void update(const CommandCall& call, BridgeReply reply) {
             case update::UpdateOutcome::no_update:
                 return reply(false);
             case update::UpdateOutcome::installed:
-                return;  // the process has ended
+            case update::UpdateOutcome::handed_to_installer:
+                return;
             default:
                 return reject(reply, update_failure_text(result));
         }

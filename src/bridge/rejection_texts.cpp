@@ -38,6 +38,8 @@ std::string update_failure_text(const update::UpdateResult& result) {
             return "Güncelleme indirilemedi: " + result.failure;
         case update::UpdateOutcome::install_failed:
             return "Güncelleme kurulamadı: " + result.failure;
+        case update::UpdateOutcome::install_under_way:
+            return "Bir güncelleme şu anda kuruluyor; ikinci bir kurulum başlatılmadı.";
         default:
             return result.failure;  // the settings' own description
     }

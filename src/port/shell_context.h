@@ -45,6 +45,13 @@ struct DownloadHandler {
     std::function<void(const DownloadFinish&)> finished;
 };
 
+// What the system's package manager (PackageKit on Debian) made of a package file.
+struct PackageInstallAnswer {
+    enum class Result { installed, failed, no_package_manager };
+    Result result = Result::no_package_manager;
+    std::string failure;  // the package manager's own description, when it failed
+};
+
 // What a window shows when it is made: the embedded start page by asset name, or an address.
 struct LocalAsset {
     std::string name;  // "index.html"
@@ -113,6 +120,15 @@ class Shell {
     // After an installer has taken over: the exit clean-up, without the orderly exit's window
     // placement save, then the end of the process with status 0. Does not return in the program.
     virtual void end_process_for_update() {}
+    // Installs a package file with the system's package manager and waits for its end, however
+    // long the user takes to authenticate. Called on a worker of the asynchronous runtime.
+    virtual PackageInstallAnswer install_package(const std::string& package_path) {
+        (void)package_path;
+        return {};
+    }
+    // The update's restart: the event loop ends in order, then the program's own executable starts
+    // again with this launch's arguments and this process ends with status 0. Returns at once.
+    virtual void restart_for_update() {}
 
     // The application-wide menu: shown on every window, including windows made later. Fails when
     // the shell cannot bind an entry.

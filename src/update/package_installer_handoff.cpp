@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <utility>
 
 extern char** environ;
 
@@ -19,6 +20,22 @@ namespace {
 constexpr auto kOpenerVerdictWait = std::chrono::seconds(3);
 
 }  // namespace
+
+Expected<Installation> install_or_hand_over(const std::filesystem::path& package,
+                                            const PackageManager& package_manager,
+                                            const DefaultHandler& default_handler) {
+    auto answer = package_manager(package);
+    switch (answer.result) {
+        case PackageInstallAnswer::Result::installed:
+            return Installation::installed;
+        case PackageInstallAnswer::Result::failed:
+            return Error{std::move(answer.failure)};
+        case PackageInstallAnswer::Result::no_package_manager:
+            break;
+    }
+    if (auto handed = default_handler(package); !handed) return Error{handed.message()};
+    return Installation::handed_over;
+}
 
 Status hand_to_package_installer(const std::filesystem::path& package) {
     posix_spawnattr_t attributes;

@@ -1,11 +1,30 @@
-// Handing a downloaded package to the desktop's package installer.
+// Giving a downloaded package to the system: its package manager installs it, or, where there is
+// none, the desktop's default handler opens it in an installer of its own.
 #pragma once
 
 #include <filesystem>
+#include <functional>
 
 #include "common/expected.h"
+#include "port/shell_context.h"
 
 namespace ostrelka::update {
+
+// How a package reached the system.
+enum class Installation {
+    installed,    // the package manager installed it: the new version is in place
+    handed_over,  // the desktop's installer has it and takes over from this process
+};
+
+using PackageManager = std::function<PackageInstallAnswer(const std::filesystem::path& package)>;
+using DefaultHandler = std::function<Status(const std::filesystem::path& package)>;
+
+// The package manager installs `package` and is waited for; only where there is none does the
+// default handler get it. A package manager's failure is final: the handler would only offer the
+// same installation again, outside the program's view.
+Expected<Installation> install_or_hand_over(const std::filesystem::path& package,
+                                            const PackageManager& package_manager,
+                                            const DefaultHandler& default_handler);
 
 // Opens `package` with the desktop's default application for it (through xdg-open), in a session
 // of its own so that it outlives this process. Fails when the opener cannot be started or reports

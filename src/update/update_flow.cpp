@@ -34,19 +34,30 @@ std::optional<std::string> development_ca_file() {
 
 }  // namespace
 
-UpdateFlowInputs this_program_update_inputs(const UpdaterSettings& settings) {
+UpdateFlowInputs this_program_update_inputs(const ShellContext& shell,
+                                            const UpdaterSettings& settings) {
+    static InstallGate install_gate;
     std::error_code error;
     auto temp_folder = std::filesystem::temp_directory_path(error);
     if (error) temp_folder = "/tmp";
+    auto package_manager = [shell](const std::filesystem::path& package) {
+        return shell->install_package(package.string());
+    };
     return {settings,
             std::nullopt,
             development_ca_file(),
             std::move(temp_folder),
             kDefaultExtractionLimit,
-            hand_to_package_installer};
+            [package_manager](const std::filesystem::path& package) {
+                return install_or_hand_over(package, package_manager, hand_to_package_installer);
+            },
+            &install_gate};
 }
 
-UpdateResult run_update_flow(const UpdateFlowInputs& inputs, std::function<void()> end_process) {
+UpdateResult run_update_flow(const UpdateFlowInputs& inputs, std::function<void()> end_process,
+                             std::function<void()> restart) {
+    // Refused before any network step: whatever this run found, it could not install it.
+    if (inputs.install_gate->busy()) return {UpdateOutcome::install_under_way, {}};
     if (!inputs.settings)
         return {UpdateOutcome::preparation_failed, inputs.settings.error().message};
     UpdaterConfig config{
@@ -72,15 +83,22 @@ UpdateResult run_update_flow(const UpdateFlowInputs& inputs, std::function<void(
     auto package = updater->download(**release);
     if (!package) return {UpdateOutcome::download_failed, package.error().message};
 
-    if (auto installed = updater->install(**release, *package); !installed) {
-        return {UpdateOutcome::install_failed, installed.message()};
+    // Two runs may download at once; only the first to get here installs.
+    if (!inputs.install_gate->try_enter()) return {UpdateOutcome::install_under_way, {}};
+    auto installed = updater->install(**release, *package);
+    if (!installed) {
+        inputs.install_gate->leave();
+        return {UpdateOutcome::install_failed, installed.error().message};
     }
+    if (*installed == Installation::handed_over) return {UpdateOutcome::handed_to_installer, {}};
+    restart();
     return {UpdateOutcome::installed, {}};
 }
 
 UpdateResult run_program_update(const ShellContext& shell, const UpdaterSettings& settings) {
-    return run_update_flow(this_program_update_inputs(settings),
-                           [shell] { shell->end_process_for_update(); });
+    return run_update_flow(
+        this_program_update_inputs(shell, settings), [shell] { shell->end_process_for_update(); },
+        [shell] { shell->restart_for_update(); });
 }
 
 }  // namespace ostrelka::update

@@ -1,6 +1,7 @@
 // The self-update a page asks for: prepare, check, download and install, with one outcome.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -9,9 +10,23 @@
 
 #include "common/expected.h"
 #include "port/shell_context.h"
+#include "update/package_installer_handoff.h"
 #include "update/updater_settings.h"
 
 namespace ostrelka::update {
+
+// One installation at a time: the package manager queues installations anyway, and a second one
+// would ask the user to authenticate again for the same release. Never left after a success,
+// because the process is ending then.
+class InstallGate {
+  public:
+    bool busy() const { return busy_.load(); }
+    bool try_enter() { return !busy_.exchange(true); }
+    void leave() { busy_.store(false); }
+
+  private:
+    std::atomic<bool> busy_{false};
+};
 
 // What one run gathers before it starts. Tests replace the parts that reach the outside world.
 struct UpdateFlowInputs {
@@ -20,17 +35,21 @@ struct UpdateFlowInputs {
     std::optional<std::string> extra_ca_file;  // trusted besides the store (development builds)
     std::filesystem::path temp_folder;
     std::uintmax_t extraction_limit;
-    std::function<Status(const std::filesystem::path& package)> hand_off;
+    std::function<Expected<Installation>(const std::filesystem::path& package)> hand_off;
+    InstallGate* install_gate;  // shared by every run of one process
 };
 
-// The inputs of the running program: the run's settings, the temporary folder, the package
-// installer.
-UpdateFlowInputs this_program_update_inputs(const UpdaterSettings& settings);
+// The inputs of the running program: the run's settings, the temporary folder, the system's
+// package manager with the desktop's default handler behind it, the process's one gate.
+UpdateFlowInputs this_program_update_inputs(const ShellContext& shell,
+                                            const UpdaterSettings& settings);
 
 enum class UpdateOutcome {
-    no_update,           // nothing newer
-    installed,           // the installer was started and `end_process` called
-    preparation_failed,  // the settings cannot make an updater
+    no_update,            // nothing newer
+    installed,            // the package manager installed it and `restart` was called
+    handed_to_installer,  // the desktop's installer has it and `end_process` was called
+    install_under_way,    // another run is installing: this one did nothing
+    preparation_failed,   // the settings cannot make an updater
     check_failed,
     download_failed,  // including a signature that does not hold
     install_failed,
@@ -41,8 +60,10 @@ struct UpdateResult {
     std::string failure;  // what went wrong, for the failed outcomes
 };
 
-// In the program `end_process` does not return, so `installed` is never answered there.
-UpdateResult run_update_flow(const UpdateFlowInputs& inputs, std::function<void()> end_process);
+// In the program `end_process` does not return, so `handed_to_installer` is never answered there;
+// `restart` returns, and the process ends soon after.
+UpdateResult run_update_flow(const UpdateFlowInputs& inputs, std::function<void()> end_process,
+                             std::function<void()> restart);
 
 // The update for the running program; call it on a worker of the asynchronous runtime.
 UpdateResult run_program_update(const ShellContext& shell, const UpdaterSettings& settings);

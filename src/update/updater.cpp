@@ -91,8 +91,9 @@ Status Updater::verify(const Release& release, std::span<const std::uint8_t> pac
                            release.version.to_string());
 }
 
-Status Updater::install(const Release& release, std::span<const std::uint8_t> package) const {
-    if (auto verified = verify(release, package); !verified) return verified;
+Expected<Installation> Updater::install(const Release& release,
+                                        std::span<const std::uint8_t> package) const {
+    if (auto verified = verify(release, package); !verified) return Error{verified.message()};
     const auto kind = detect_package_kind(package);
     // Only a Debian package, alone or inside a ZIP archive, can be installed on this system.
     if (kind != PackageKind::deb && kind != PackageKind::zip) {
@@ -106,26 +107,30 @@ Status Updater::install(const Release& release, std::span<const std::uint8_t> pa
     const bool written_directly = kind == PackageKind::deb;
     if (written_directly) {
         installer = *folder / (config_.product_name + "-" + version + "-installer.deb");
-        if (auto written = write_new_file(installer, package); !written) return written;
+        if (auto written = write_new_file(installer, package); !written) {
+            return Error{written.message()};
+        }
     } else {
         if (auto extracted = extract_zip(package, *folder, config_.extraction_limit); !extracted) {
-            return extracted;
+            return Error{extracted.message()};
         }
         auto found = find_installer(*folder, {"deb"});
         if (!found) return Error{"binary for the current target not found in the archive"};
         installer = *found;
     }
 
-    if (auto handed = config_.hand_off(installer); !handed) {
+    auto handed = config_.hand_off(installer);
+    if (!handed) {
         if (written_directly) {
             std::error_code ignored;
             std::filesystem::remove(installer, ignored);
         }
         return handed;
     }
-    // The clean-up runs only now: a failed hand-off leaves the program fully working.
-    config_.on_installer_started();
-    return {};
+    // The clean-up runs only now: a failed hand-off leaves the program fully working. An installed
+    // package leaves the process to the update flow's restart.
+    if (*handed == Installation::handed_over) config_.on_installer_started();
+    return handed;
 }
 
 }  // namespace ostrelka::update

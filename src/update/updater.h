@@ -12,6 +12,7 @@
 
 #include "common/expected.h"
 #include "update/http_client.h"
+#include "update/package_installer_handoff.h"
 #include "update/rfc3339.h"
 #include "url/url.h"
 #include "version/semver.h"
@@ -30,10 +31,10 @@ struct UpdaterConfig {
     HttpOptions http;
     std::filesystem::path temp_folder;
     std::uintmax_t extraction_limit = kDefaultExtractionLimit;
-    // Gives the written package to the system's installer.
-    std::function<Status(const std::filesystem::path& package)> hand_off;
-    // Called once the installer has taken over: the program's exit clean-up and the end of the
-    // process. Only in tests does it return.
+    // Gives the written package to the system: its package manager, or an installer of the desktop.
+    std::function<Expected<Installation>(const std::filesystem::path& package)> hand_off;
+    // Called once an installer of the desktop has taken over: the program's exit clean-up and the
+    // end of the process. Only in tests does it return.
     std::function<void()> on_installer_started;
 };
 
@@ -56,9 +57,11 @@ class Updater {
     // The package, complete in memory and verified against the release's signature.
     Expected<std::vector<std::uint8_t>> download(const Release& release) const;
 
-    // Verifies again, writes the installer into a new temporary folder and hands it over. Returns
-    // a failure; on success the process has ended (unless `on_installer_started` returned).
-    Status install(const Release& release, std::span<const std::uint8_t> package) const;
+    // Verifies again, writes the installer into a new temporary folder and hands it over. Answers
+    // how the package reached the system; once an installer has it, the process has ended (unless
+    // `on_installer_started` returned).
+    Expected<Installation> install(const Release& release,
+                                   std::span<const std::uint8_t> package) const;
 
   private:
     Updater(UpdaterConfig config, version::SemanticVersion current)

@@ -46,17 +46,23 @@ class UpdateFlow : public ::testing::Test {
                                 std::nullopt,
                                 temp_,
                                 1 << 20,
-                                [this](const fs::path& package) -> Status {
+                                [this](const fs::path& package) -> Expected<Installation> {
                                     handed_off_.push_back(package);
-                                    if (hand_off_fails_) return Error{"xdg-open ended abnormally"};
-                                    return {};
-                                }};
-        const auto result = run_update_flow(inputs, [this] { ++ended_; });
+                                    return install_or_hand_over(package, package_manager_,
+                                                                default_handler_);
+                                },
+                                &gate_};
+        const auto result = run_update_flow(
+            inputs, [this] { ++ended_; }, [this] { ++restarted_; });
         switch (result.outcome) {
             case UpdateOutcome::no_update:
                 return "no update";
             case UpdateOutcome::installed:
+                return "installed";
+            case UpdateOutcome::handed_to_installer:
                 return "installer started";
+            case UpdateOutcome::install_under_way:
+                return "install under way";
             case UpdateOutcome::preparation_failed:
                 return "preparation: " + result.failure;
             case UpdateOutcome::check_failed:
@@ -76,8 +82,11 @@ class UpdateFlow : public ::testing::Test {
     static HttpsTestServer* server_;
     fs::path temp_;
     std::vector<fs::path> handed_off_;
-    bool hand_off_fails_ = false;
+    PackageManager package_manager_ = [](const fs::path&) { return PackageInstallAnswer{}; };
+    DefaultHandler default_handler_ = [](const fs::path&) { return Status{}; };
+    InstallGate gate_;
     int ended_ = 0;
+    int restarted_ = 0;
 };
 HttpsTestServer* UpdateFlow::server_ = nullptr;
 
@@ -119,15 +128,71 @@ TEST_F(UpdateFlow, NamesTheStepThatFailed) {
     }
     EXPECT_TRUE(handed_off_.empty());
     EXPECT_EQ(ended_, 0);
+    EXPECT_FALSE(gate_.busy());
 }
 
-TEST_F(UpdateFlow, AFailedHandOffIsAnInstallFailureAndTheProgramGoesOn) {
+TEST_F(UpdateFlow, APackageManagerInstallsAndTheProgramRestarts) {
     server_->serve(
         {{"/a", ok(manifest("package.deb.prehashed.minisig"))}, {"/p", file("package.deb")}});
-    hand_off_fails_ = true;
-    EXPECT_EQ(run(), "install: xdg-open ended abnormally");
-    EXPECT_EQ(handed_off_.size(), 1u);
+    int handler_calls = 0;
+    default_handler_ = [&](const fs::path&) {
+        ++handler_calls;
+        return Status{};
+    };
+    package_manager_ = [](const fs::path&) {
+        return PackageInstallAnswer{PackageInstallAnswer::Result::installed, {}};
+    };
+    EXPECT_EQ(run(), "installed");
+    EXPECT_EQ(restarted_, 1);
     EXPECT_EQ(ended_, 0);
+    EXPECT_EQ(handler_calls, 0);
+    // The process is ending: no later run may start another installation.
+    EXPECT_EQ(run(), "install under way");
+    EXPECT_EQ(handed_off_.size(), 1u);
+}
+
+TEST_F(UpdateFlow, AFailedInstallationIsAnInstallFailureAndTheProgramGoesOn) {
+    server_->serve(
+        {{"/a", ok(manifest("package.deb.prehashed.minisig"))}, {"/p", file("package.deb")}});
+    const struct {
+        const char* what;
+        PackageInstallAnswer answer;
+        Status handler;
+        std::string outcome;
+    } cases[] = {
+        {"package manager failed",
+         {PackageInstallAnswer::Result::failed, "Failed to obtain authentication."},
+         {},
+         "install: Failed to obtain authentication."},
+        {"no package manager, handler failed",
+         {},
+         Error{"xdg-open ended abnormally"},
+         "install: xdg-open ended abnormally"},
+    };
+    for (const auto& c : cases) {
+        package_manager_ = [&](const fs::path&) { return c.answer; };
+        default_handler_ = [&](const fs::path&) { return c.handler; };
+        EXPECT_EQ(run(), c.outcome) << c.what;
+        EXPECT_FALSE(gate_.busy()) << c.what << ": a later run may install";
+    }
+    EXPECT_EQ(handed_off_.size(), 2u);
+    EXPECT_EQ(ended_ + restarted_, 0);
+}
+
+TEST_F(UpdateFlow, ARunWhileAnotherInstallsDoesNothing) {
+    server_->serve(
+        {{"/a", ok(manifest("package.deb.prehashed.minisig"))}, {"/p", file("package.deb")}});
+    std::string second;
+    std::size_t requests_before_second = 0;
+    package_manager_ = [&](const fs::path&) {
+        requests_before_second = server_->requests().size();
+        second = run();
+        return PackageInstallAnswer{PackageInstallAnswer::Result::failed, "cancelled"};
+    };
+    EXPECT_EQ(run(), "install: cancelled");
+    EXPECT_EQ(second, "install under way");
+    EXPECT_EQ(server_->requests().size(), requests_before_second) << "it asked no endpoint";
+    EXPECT_EQ(handed_off_.size(), 1u);
 }
 
 TEST_F(UpdateFlow, ANewerSignedPackageIsHandedOverAndTheProcessEnded) {

@@ -59,10 +59,10 @@ class UpdaterOverHttps : public ::testing::Test {
         made.http = {"ostrelka-updater/2.5.0", server_->ca_file(), std::nullopt};
         made.temp_folder = temp_;
         made.extraction_limit = 1 << 20;
-        made.hand_off = [this](const fs::path& package) -> Status {
+        made.hand_off = [this](const fs::path& package) -> Expected<Installation> {
             handed_off_.push_back(package);
             if (hand_off_fails_) return Error{"xdg-open could not be started: No such file"};
-            return {};
+            return hand_off_answer_;
         };
         made.on_installer_started = [this] { ++installer_started_; };
         return made;
@@ -103,6 +103,7 @@ class UpdaterOverHttps : public ::testing::Test {
     fs::path temp_;
     std::vector<fs::path> handed_off_;
     bool hand_off_fails_ = false;
+    Installation hand_off_answer_ = Installation::handed_over;
     int installer_started_ = 0;
 };
 HttpsTestServer* UpdaterOverHttps::server_ = nullptr;
@@ -298,8 +299,11 @@ TEST_F(UpdaterOverHttps, DownloadFailuresNameTheStatusOrTheSignature) {
 TEST_F(UpdaterOverHttps, InstallsADebianPackageIntoAFreshFolderAndHandsItOver) {
     const auto package = fixture_bytes("package.deb");
     auto updater = prepare({server_->url("/a")});
-    ASSERT_TRUE(updater.install(release_of("/p", "package.deb.legacy.minisig"), package).ok());
-    ASSERT_TRUE(updater.install(release_of("/p", "package.deb.legacy.minisig"), package).ok());
+    for (int run = 0; run < 2; ++run) {
+        auto handed = updater.install(release_of("/p", "package.deb.legacy.minisig"), package);
+        ASSERT_TRUE(handed.ok()) << handed.error().message;
+        EXPECT_EQ(*handed, Installation::handed_over);
+    }
 
     ASSERT_EQ(handed_off_.size(), 2u);
     EXPECT_NE(handed_off_[0].parent_path(), handed_off_[1].parent_path());
@@ -314,13 +318,25 @@ TEST_F(UpdaterOverHttps, InstallsADebianPackageIntoAFreshFolderAndHandsItOver) {
     EXPECT_EQ(installer_started_, 2);
 }
 
+TEST_F(UpdaterOverHttps, AnInstalledPackageLeavesTheEndOfTheProcessToTheFlow) {
+    hand_off_answer_ = Installation::installed;
+    auto installed =
+        prepare({server_->url("/a")})
+            .install(release_of("/p", "package.deb.legacy.minisig"), fixture_bytes("package.deb"));
+    ASSERT_TRUE(installed.ok()) << installed.error().message;
+    EXPECT_EQ(*installed, Installation::installed);
+    ASSERT_EQ(handed_off_.size(), 1u);
+    EXPECT_TRUE(fs::exists(handed_off_[0]));
+    EXPECT_EQ(installer_started_, 0);
+}
+
 TEST_F(UpdaterOverHttps, AFailedHandOffDeletesTheInstallerAndLeavesTheProgramRunning) {
     hand_off_fails_ = true;
     auto status =
         prepare({server_->url("/a")})
             .install(release_of("/p", "package.deb.legacy.minisig"), fixture_bytes("package.deb"));
     ASSERT_FALSE(status.ok());
-    EXPECT_EQ(status.message(), "xdg-open could not be started: No such file");
+    EXPECT_EQ(status.error().message, "xdg-open could not be started: No such file");
     ASSERT_EQ(handed_off_.size(), 1u);
     EXPECT_FALSE(fs::exists(handed_off_[0]));
     EXPECT_TRUE(fs::is_directory(handed_off_[0].parent_path()));
@@ -331,7 +347,7 @@ TEST_F(UpdaterOverHttps, InstallsTheFirstPackageOfAZipArchive) {
     auto status =
         prepare({server_->url("/a")})
             .install(release_of("/p", "installer.zip.minisig"), fixture_bytes("installer.zip"));
-    ASSERT_TRUE(status.ok()) << status.message();
+    ASSERT_TRUE(status.ok()) << status.error().message;
     ASSERT_EQ(handed_off_.size(), 1u);
     EXPECT_EQ(handed_off_[0].filename(), "a-installer.deb");
     EXPECT_EQ(installer_started_, 1);
@@ -357,7 +373,7 @@ TEST_F(UpdaterOverHttps, InstallRefusesWhatItCannotInstall) {
         auto status =
             prepare({server_->url("/a")}).install(release_of("/p", c.signature), c.package);
         ASSERT_FALSE(status.ok()) << c.what;
-        EXPECT_EQ(status.message(), c.message) << c.what;
+        EXPECT_EQ(status.error().message, c.message) << c.what;
     }
     EXPECT_TRUE(handed_off_.empty());
     EXPECT_EQ(installer_started_, 0);
