@@ -6,7 +6,7 @@ process tree two seconds after that load, a second launch carrying a link (to it
 target page's load), and the bridge's round trip for `magaza` and `bildir`. Needs root (the panel
 binds port 443) and Debian's chromium for the comparison.
 
-    /usr/bin/python3 bench/desktop_benchmarks.py build/src/shell/ostrelka [--runs 5]
+    /usr/bin/python3 bench/desktop_benchmarks.py build/src/app/ostrelka [--runs 5]
 """
 
 import argparse

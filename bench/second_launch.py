@@ -3,7 +3,7 @@
 running instance and ended. Starts a first instance on a private Xvfb display in a throwaway HOME,
 then times `runs` later launches one after another and prints the median.
 
-    /usr/bin/python3 bench/second_launch.py build-<you>/src/shell/ostrelka [runs]
+    /usr/bin/python3 bench/second_launch.py build-<you>/src/app/ostrelka [runs]
 """
 
 import os

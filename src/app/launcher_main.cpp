@@ -35,12 +35,8 @@ int main(int argc, char** argv) {
     using namespace ostrelka::links;
     std::optional<InstanceGuard> guard;  // kept open until the exec
     if (auto folder = instance_folder()) {
-        auto claimed = claim_single_instance(*folder);
-        if (claimed && std::holds_alternative<AnotherInstanceRuns>(*claimed)) {
-            (void)hand_over(*folder, {working_directory_or_empty(),
-                                      std::vector<std::string>(argv, argv + argc)});
-            return EXIT_SUCCESS;
-        }
+        auto claimed = claim_or_hand_over(*folder, std::vector<std::string>(argv, argv + argc));
+        if (claimed && std::holds_alternative<HandedOver>(*claimed)) return EXIT_SUCCESS;
         if (claimed) {
             guard.emplace(std::move(std::get<InstanceGuard>(*claimed)));
             if (!guard->keep_across_exec()) guard.reset();

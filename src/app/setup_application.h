@@ -7,7 +7,6 @@
 
 namespace ostrelka {
 
-inline constexpr char kMainWindowLabel[] = "main";
 inline constexpr char kStartPageAsset[] = "index.html";
 
 // Fails when a step that must succeed fails; the shell then ends the process before any window

@@ -1,10 +1,12 @@
 // The application's identity: fixed for every build.
 #pragma once
 
+#include "common/build_config.h"
+
 namespace ostrelka::identity {
 
 inline constexpr char kProductName[] = "Ostrelka";  // also every window's title
-inline constexpr char kVersion[] = "2.5.0";
+inline constexpr const auto& kVersion = build_config::kVersion;
 inline constexpr char kIdentifier[] = "com.dorvane.ostrelka";
 inline constexpr char kDescription[] = "Ostrelka masaüstü uygulaması";
 inline constexpr char kAuthors[] = "Dorvane";

@@ -333,4 +333,15 @@ std::vector<HandoffConnection> accept_handoff_connections(int listening_socket) 
     }
 }
 
+Expected<std::variant<InstanceGuard, HandedOver>> claim_or_hand_over(
+    const std::string& folder, const std::vector<std::string>& arguments) {
+    auto claimed = claim_single_instance(folder);
+    if (!claimed) return claimed.error();
+    if (std::holds_alternative<AnotherInstanceRuns>(*claimed)) {
+        (void)hand_over(folder, {working_directory_or_empty(), arguments});
+        return HandedOver{};
+    }
+    return std::move(std::get<InstanceGuard>(*claimed));
+}
+
 }  // namespace ostrelka::links

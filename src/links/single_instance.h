@@ -63,6 +63,14 @@ std::string working_directory_or_empty();
 Status hand_over(const std::string& folder, const Handoff& handoff,
                  const HandOverTiming& timing = {});
 
+struct HandedOver {};
+
+// What every launch does first: the first one gets the guard; a later one hands its command line
+// and working directory to the running instance (whether or not that answers in time) and gets
+// HandedOver, after which it ends with success.
+Expected<std::variant<InstanceGuard, HandedOver>> claim_or_hand_over(
+    const std::string& folder, const std::vector<std::string>& arguments);
+
 // One later launch's connection in the running instance.
 class HandoffConnection {
   public:

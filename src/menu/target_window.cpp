@@ -1,5 +1,7 @@
 #include "menu/target_window.h"
 
+#include "web/window_factory.h"
+
 namespace ostrelka::menu {
 
 WindowHandle find_target_window(Shell& shell) {
@@ -7,7 +9,7 @@ WindowHandle find_target_window(Shell& shell) {
         auto focused = window->is_focused();
         if (focused && *focused) return window;
     }
-    return shell.find_window("main");
+    return shell.find_window(web::kMainWindowLabel);
 }
 
 }  // namespace ostrelka::menu

@@ -10,6 +10,9 @@
 
 namespace ostrelka::web {
 
+// The main window's label; extra windows are "p-1", "p-2", …
+inline constexpr char kMainWindowLabel[] = "main";
+
 inline constexpr int kWindowWidth = 1360;
 inline constexpr int kWindowHeight = 860;
 inline constexpr int kWindowMinWidth = 960;
