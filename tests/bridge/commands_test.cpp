@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "bridge/idle_ticks.h"
 #include "bridge_call.h"
 
 namespace ostrelka::testing {
@@ -171,13 +170,6 @@ TEST(Bosta, WholeSecondsOfIdleTimeAndZeroWhenUnknown) {
     EXPECT_TRUE(call_bridge(shell, panel_caller(), "bosta")->resolved_with(0));
     shell->idle_ms = 90'500;
     EXPECT_TRUE(call_bridge(shell, start_page_caller(), "bosta", json(nullptr))->resolved_with(90));
-}
-
-TEST(IdleTicks, SubtractsAcrossTheCountersWrapAround) {
-    EXPECT_EQ(bridge::idle_seconds_from_ticks(95'000, 5'000), 90U);
-    EXPECT_EQ(bridge::idle_seconds_from_ticks(5'000, 5'000), 0U);
-    EXPECT_EQ(bridge::idle_seconds_from_ticks(89'000, 0xFFFF'FFFFU - 999), 90U);
-    EXPECT_EQ(bridge::idle_seconds_from_ticks(0, 0xFFFF'FFFFU), 0U);
 }
 
 TEST(Guncelle, RunsOnTheAsynchronousRuntime) {

@@ -1,9 +1,9 @@
-#include "bridge/toast_document.h"
+#include "windows/toast_document.h"
 
 #include <utility>
 #include <vector>
 
-namespace ostrelka::bridge {
+namespace ostrelka::windows {
 namespace {
 
 struct XmlElement {
@@ -81,4 +81,4 @@ std::string build_toast_document(std::string_view title, std::string_view text,
     return document;
 }
 
-}  // namespace ostrelka::bridge
+}  // namespace ostrelka::windows

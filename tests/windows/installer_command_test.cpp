@@ -1,8 +1,8 @@
-#include "update/installer_command.h"
+#include "windows/installer_command.h"
 
 #include <gtest/gtest.h>
 
-namespace ostrelka::update {
+namespace ostrelka::windows {
 namespace {
 
 using Parameters = std::vector<std::string>;
@@ -76,4 +76,4 @@ TEST(InstallerCommand, MsiRunsMsiexecWithAutolaunch) {
 }
 
 }  // namespace
-}  // namespace ostrelka::update
+}  // namespace ostrelka::windows

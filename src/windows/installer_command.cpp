@@ -1,6 +1,6 @@
-#include "update/installer_command.h"
+#include "windows/installer_command.h"
 
-namespace ostrelka::update {
+namespace ostrelka::windows {
 namespace {
 
 std::string join(const std::vector<std::string>& parts) {
@@ -108,4 +108,4 @@ InstallerCommand msi_command(const std::string& package_path, InstallerMode mode
     return command;
 }
 
-}  // namespace ostrelka::update
+}  // namespace ostrelka::windows

@@ -1,8 +1,8 @@
-#include "bridge/toast_document.h"
+#include "windows/toast_document.h"
 
 #include <gtest/gtest.h>
 
-namespace ostrelka::bridge {
+namespace ostrelka::windows {
 namespace {
 
 TEST(ToastDocument, HoldsTitleAndTextAsElementContentSilently) {
@@ -28,4 +28,4 @@ TEST(ToastDocument, MarkupInTheTitleStaysText) {
 }
 
 }  // namespace
-}  // namespace ostrelka::bridge
+}  // namespace ostrelka::windows
