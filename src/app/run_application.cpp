@@ -33,9 +33,6 @@ void run_application(int argc, char** argv) {
     application.register_facility(shell::make_single_instance_guard());
     application.register_facility(shell::make_deep_link_facility());
     application.register_facility(shell::make_window_placement_facility());
-    application.register_facility(shell::make_opener());
-    application.register_facility(shell::make_notification_facility());
-    application.register_facility(shell::make_updater());
 
     // The configuration built here is the one every part reads.
     auto configuration = build_configuration();

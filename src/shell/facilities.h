@@ -1,4 +1,6 @@
-// The six desktop facilities, each made by its own factory. Start-up registers them in this order.
+// The facilities that act at the shell's start, window and exit moments, each made by its own
+// factory; start-up registers them in this order. The opener, notifications and the updater need
+// none of those moments: the core reaches them through the shell's services when it needs them.
 #pragma once
 
 #include <memory>
@@ -10,8 +12,5 @@ namespace ostrelka::shell {
 std::unique_ptr<Facility> make_single_instance_guard();
 std::unique_ptr<Facility> make_deep_link_facility();
 std::unique_ptr<Facility> make_window_placement_facility();
-std::unique_ptr<Facility> make_opener();
-std::unique_ptr<Facility> make_notification_facility();
-std::unique_ptr<Facility> make_updater();
 
 }  // namespace ostrelka::shell

@@ -49,13 +49,13 @@ constexpr char kBridgeWrapper[] = R"JS(
 })();
 )JS";
 
-// Pages see notifications as denied and raise them through `bildir`. Whatever a page still tries
-// goes to the notification facility's commands, which the permission table refuses.
+// Pages see notifications as denied and raise them through `bildir`. A notification a page still
+// makes fails as a denied one does: its error event comes after the constructor has returned, so
+// handlers set right after it still hear it.
 constexpr char kNotificationReplacement[] = R"JS(
 (function () {
   "use strict";
-  var kopru = window.ostrelka;
-  if (!kopru || typeof window.Notification !== "function") return;
+  if (!window.ostrelka || typeof window.Notification !== "function") return;
   class Notification extends EventTarget {
     constructor(title, options) {
       super();
@@ -64,17 +64,16 @@ constexpr char kNotificationReplacement[] = R"JS(
       this.body = secenek.body === undefined ? "" : String(secenek.body);
       this.onclick = this.onshow = this.onerror = this.onclose = null;
       var bu = this;
-      kopru.invoke("bildirim:goster", { baslik: this.title, metin: this.body }).catch(function () {
+      setTimeout(function () {
         var olay = new Event("error");
         bu.dispatchEvent(olay);
         if (typeof bu.onerror === "function") bu.onerror(olay);
-      });
+      }, 0);
     }
     close() {}
     static get permission() { return "denied"; }
     static requestPermission(callback) {
-      var sonuc = kopru.invoke("bildirim:izin_iste", {}).then(
-        function () { return "denied"; }, function () { return "denied"; });
+      var sonuc = Promise.resolve("denied");
       if (typeof callback === "function") sonuc.then(callback);
       return sonuc;
     }

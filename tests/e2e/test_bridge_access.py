@@ -18,6 +18,28 @@ def test_panel_page_gets_answers_and_sees_notifications_denied(panel, main_page)
     assert main_page["bildirimIzni"] == "denied"
 
 
+# A page's own notification fails as a denied one: its error event comes after the constructor
+# returns, permission requests answer "denied" to the promise and the callback, nothing is shown.
+NOTIFICATION_ATTEMPT = """
+const seen = [];
+const notification = new Notification("Başlık", { body: "metin" });
+notification.addEventListener("error", () => seen.push("event"));
+notification.onerror = () => seen.push("onerror");
+seen.push("constructed");
+const toCallback = new Promise((resolve) => Notification.requestPermission(resolve));
+const answered = await Notification.requestPermission();
+await new Promise((resolve) => setTimeout(resolve, 200));
+return { seen, answered, callback: await toCallback, permission: Notification.permission };
+"""
+
+
+def test_page_notifications_fail_as_denied_and_show_nothing(panel, main_page, desktop):
+    result = panel.run(main_page, NOTIFICATION_ATTEMPT)
+    assert result["value"] == {"seen": ["constructed", "event", "onerror"], "answered": "denied",
+                               "callback": "denied", "permission": "denied"}, result
+    assert desktop.notifications() == []
+
+
 @pytest.mark.parametrize("scheme, host, port_name", [
     ("http", "panel", "http"),
     ("https", "panel", "https_alt"),
