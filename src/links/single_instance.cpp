@@ -339,9 +339,9 @@ Expected<std::variant<InstanceGuard, HandedOver>> claim_or_hand_over(
     if (!claimed) return claimed.error();
     if (std::holds_alternative<AnotherInstanceRuns>(*claimed)) {
         (void)hand_over(folder, {working_directory_or_empty(), arguments});
-        return HandedOver{};
+        return std::variant<InstanceGuard, HandedOver>(HandedOver{});
     }
-    return std::move(std::get<InstanceGuard>(*claimed));
+    return std::variant<InstanceGuard, HandedOver>(std::move(std::get<InstanceGuard>(*claimed)));
 }
 
 }  // namespace ostrelka::links
