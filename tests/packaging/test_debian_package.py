@@ -66,6 +66,18 @@ class DebianPackage(unittest.TestCase):
         self.assertEqual(handler.strip(), "com.dorvane.ostrelka.desktop")
         run("desktop-file-validate", str(data / "applications" / "com.dorvane.ostrelka.desktop"))
 
+    def test_no_file_names_the_development_ca(self):
+        # Only a development build's updater trusts the CA that the development panel keeps in
+        # the user's cache folder, at "ostrelka-dev-panel/ca.pem" (cmake/BuildConfig.cmake); the
+        # package trusts the system store alone. The compiler may keep that path as the 8- or
+        # 16-byte blocks it copies, not in one piece: every such block holds "dev-pan".
+        root = self.work / "contents"
+        run("dpkg-deb", "-x", str(self.package), str(root))
+        files = [path for path in root.rglob("*") if path.is_file()]
+        self.assertIn(root / "usr" / "libexec" / "ostrelka" / "ostrelka-shell", files)
+        for path in files:
+            self.assertFalse(b"dev-pan" in path.read_bytes(), f"{path} names the development CA")
+
     def test_lintian_reports_no_errors(self):
         result = subprocess.run(["lintian", "--fail-on", "error", "--allow-root", str(self.package)],
                                 capture_output=True, text=True)
