@@ -111,7 +111,7 @@ def kill(pid):
 def workspace():
     """A root-owned copy of what run-dev needs and the program, readable by all and writable by
     root alone, so the sudo rule below grants no more than starting the panel."""
-    folder = Path(tempfile.mkdtemp(prefix="ostrelka-run-dev-"))
+    folder = Path(tempfile.mkdtemp(prefix="ostrelka-run-dev-", dir="/tmp"))  # not a private TMPDIR
     folder.chmod(0o755)
     (folder / "scripts").mkdir()
     shutil.copy2(REPOSITORY / "scripts" / "run-dev", folder / "scripts" / "run-dev")
