@@ -11,6 +11,7 @@
 #include "shell/display_check.h"
 #include "shell/local_origin.h"
 #include "shell/product_mark.h"
+#include "shell/program_restart.h"
 #include "shell/qt_shell.h"
 #include "shell/web_profile.h"
 
@@ -25,7 +26,11 @@ void choose_web_engine_flags() {
 
 }  // namespace
 
-Application::Application(int argc, char** argv) : argc_(argc), argv_(argv) {}
+Application::Application(int argc, char** argv)
+    : argc_(argc),
+      argv_(argv),
+      executable_(own_executable()),
+      launch_arguments_(argv, argv + argc) {}
 
 Application::~Application() = default;
 
@@ -46,11 +51,16 @@ Status Application::build() {
     for (const auto& facility : facilities_) {
         if (auto status = facility->start_before_gui(arguments); !status) return status;
     }
-    if (auto display = check_display_reachable(); !display) return display;
+    const auto platform = choose_display_platform();
+    if (!platform) return platform.error();
 
     choose_web_engine_flags();
     register_local_scheme();
+    // Chosen for this process alone: the programs it starts (a browser, the restarted program)
+    // choose for themselves.
+    if (!platform->empty()) setenv("QT_QPA_PLATFORM", platform->c_str(), /*overwrite=*/1);
     application_ = std::make_unique<QApplication>(argc_, argv_);
+    if (!platform->empty()) unsetenv("QT_QPA_PLATFORM");
     QApplication::setApplicationName(QLatin1String(identity::kPackageName));
     QApplication::setApplicationVersion(QLatin1String(identity::kVersion));
     QApplication::setDesktopFileName(QLatin1String(identity::kIdentifier));
@@ -74,6 +84,9 @@ int Application::run() {
     });
     const int status = application_->exec();
     shut_down(set_up);
+    // An installed update: the new version takes over with this launch's arguments. Nothing is
+    // left to report a failure to; the user can start it again.
+    if (shell_->restart_requested()) (void)start_detached(executable_, launch_arguments_);
     return status;
 }
 

@@ -41,6 +41,10 @@ class Application {
 
     int argc_;
     char** argv_;
+    // For the update's restart, as they were at start: the executable's path and the arguments
+    // (Qt takes its own out of argv).
+    std::string executable_;
+    std::vector<std::string> launch_arguments_;
     std::vector<std::unique_ptr<Facility>> facilities_;
     BridgeDispatcher dispatcher_;
     SetupSequence setup_;

@@ -60,19 +60,21 @@ Error unreachable(std::string_view which, const std::string& details) {
 
 }  // namespace
 
-Status check_display_reachable() {
+Expected<std::string> choose_display_platform() {
     const auto platforms = environment("QT_QPA_PLATFORM");
     // The first platform listed is the one Qt tries first; the others are its fallbacks.
     const std::string_view platform = std::string_view(platforms).substr(0, platforms.find(';'));
     if (platform.starts_with("xcb")) {
-        return x11_reachable() ? Status::success() : unreachable("X11", described("DISPLAY"));
+        if (!x11_reachable()) return unreachable("X11", described("DISPLAY"));
+        return std::string();
     }
     if (platform.starts_with("wayland")) {
-        return wayland_reachable() ? Status::success()
-                                   : unreachable("Wayland", described("WAYLAND_DISPLAY"));
+        if (!wayland_reachable()) return unreachable("Wayland", described("WAYLAND_DISPLAY"));
+        return std::string();
     }
-    if (!platform.empty()) return {};
-    if (wayland_reachable() || x11_reachable()) return {};
+    if (!platform.empty()) return std::string();
+    if (x11_reachable()) return std::string("xcb");
+    if (wayland_reachable()) return std::string("wayland");
     if (environment("DISPLAY").empty() && environment("WAYLAND_DISPLAY").empty()) {
         return Error{"no display to show windows on (neither DISPLAY nor WAYLAND_DISPLAY is set)"};
     }

@@ -6,6 +6,7 @@
 #include <QThreadPool>
 #include <QWebEngineProfile>
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -43,6 +44,10 @@ class QtShell final : public Shell, public std::enable_shared_from_this<QtShell>
     Status set_application_menu(const menu::MenuBar& bar) override;
     void set_menu_handler(MenuHandler handler) override;
     void end_process_for_update() override;  // update_exit.cpp
+    PackageInstallAnswer install_package(const std::string& package_path) override;  // same
+    void restart_for_update() override;                                              // same
+    // The event loop ended for the update's restart.
+    bool restart_requested() const { return restart_requested_; }
 
     const GuiThread& gui() const { return gui_; }
     QWebEngineProfile* profile() const { return profile_; }
@@ -62,6 +67,7 @@ class QtShell final : public Shell, public std::enable_shared_from_this<QtShell>
     const std::vector<std::unique_ptr<Facility>>& facilities_;
     QThreadPool runtime_;
     links::DeepLinkFacility deep_links_{{links::kDeepLinkScheme}};
+    std::atomic<bool> restart_requested_{false};
     QPointer<AppMenuBar> app_menu_;  // owned by the application object, which outlives use
 
     std::mutex windows_mutex_;

@@ -1,7 +1,11 @@
-// The end of the process once an installer has taken over from the update flow.
+// What the update flow asks of the running program: the package manager, the restart into an
+// installed version, and the end of the process once an installer has taken over.
+#include <QCoreApplication>
+
 #include <cstdlib>
 #include <ranges>
 
+#include "shell/package_kit.h"
 #include "shell/qt_shell.h"
 
 namespace ostrelka::shell {
@@ -17,6 +21,18 @@ void QtShell::end_process_for_update() {
         return 0;
     });
     std::_Exit(EXIT_SUCCESS);
+}
+
+PackageInstallAnswer QtShell::install_package(const std::string& package_path) {
+    return install_with_package_kit(package_path);
+}
+
+// The loop's end is the orderly exit: the placement is saved and the single-instance lock given
+// up, so the new version starts as the one instance. Application::run starts it.
+void QtShell::restart_for_update() {
+    restart_requested_ = true;
+    QMetaObject::invokeMethod(
+        gui_.context(), [] { QCoreApplication::exit(EXIT_SUCCESS); }, Qt::QueuedConnection);
 }
 
 }  // namespace ostrelka::shell

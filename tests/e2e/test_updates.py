@@ -1,11 +1,19 @@
 """Self-update from a panel page: the `guncelle` command against the development panel's update
-host, with packages signed by the real minisign and a recording xdg-open."""
+host, with packages signed by the real minisign, a PackageKit stand-in on a private system bus and
+a recording xdg-open."""
 
+import hashlib
 import os
 import re
+import signal
 import subprocess
+from concurrent.futures import ThreadPoolExecutor
+from pathlib import Path
 
 import pytest
+
+from harness import wait_for
+from harness.system_bus import SystemBus
 
 CURRENT_VERSION = "2.5.0"
 NEWER_VERSION = "2.6.0"
@@ -41,11 +49,58 @@ def temp_folder(tmp_path):
 
 
 @pytest.fixture
-def panel_page(ostrelka, panel, temp_folder):
-    program = ostrelka(environment={"TMPDIR": str(temp_folder)})
-    page = panel.wait_load(url=panel.panel_url("/panel"))
+def system_bus(tmp_path):
+    bus = SystemBus(tmp_path / "system-bus")
+    yield bus
+    bus.stop()
+
+
+@pytest.fixture
+def package_kit(system_bus):
+    return system_bus.start_package_kit()
+
+
+def start_on_page(ostrelka, panel, temp_folder, *arguments, system_bus=None, path="/panel"):
+    """Starts the program, on a private system bus when given one; answers the page's load event
+    with the run under "program"."""
+    environment = {"TMPDIR": str(temp_folder)}
+    if system_bus is not None:
+        environment["DBUS_SYSTEM_BUS_ADDRESS"] = system_bus.address
+    program = ostrelka(*arguments, environment=environment)
+    page = panel.wait_load(url=panel.panel_url(path))
     page["program"] = program
     return page
+
+
+@pytest.fixture
+def panel_page(ostrelka, panel, temp_folder):
+    return start_on_page(ostrelka, panel, temp_folder)
+
+
+@pytest.fixture
+def leftover_programs(home):
+    """Ends, after the test, the programs that were started with this HOME by something other than
+    the test (a restart after an update); answers a function that lists them as (pid, arguments)."""
+    def programs():
+        found = []
+        for entry in Path("/proc").iterdir():
+            try:
+                if not os.readlink(entry / "exe").endswith("/ostrelka-shell"):
+                    continue
+                if f"HOME={home.root}".encode() not in (entry / "environ").read_bytes().split(b"\0"):
+                    continue
+                arguments = (entry / "cmdline").read_bytes().split(b"\0")[:-1]
+            except (OSError, ValueError):
+                continue
+            found.append((int(entry.name), [argument.decode() for argument in arguments]))
+        return found
+
+    yield programs
+    for pid, _ in programs():
+        try:
+            os.killpg(pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
 
 
 def serve_manifest(panel, manifest):
@@ -99,21 +154,105 @@ def test_a_tampered_package_is_refused_and_nothing_is_written(panel, panel_page,
     assert panel_page["program"].running
 
 
-def test_a_newer_signed_package_is_handed_to_the_installer_and_the_program_ends(
-        panel, panel_page, deb_package, temp_folder, home):
+def serve_newer_package(panel, deb_package):
     package = panel.add_package("paket.deb", content=deb_package,
                                 trusted_comment=f"timestamp:1767225600\tversion:{NEWER_VERSION}")
     serve_manifest(panel, manifest_for(package, platform=platform_keys()[0],
                                        version=f"v{NEWER_VERSION}"))
 
-    # The promise never settles: the program ends once the installer has the package.
-    panel.run(panel_page, 'invoke("guncelle", null); return "istendi";')
-    assert panel_page["program"].wait_exit(timeout=60) == 0
 
+def the_written_installer(temp_folder):
     folders = list(temp_folder.iterdir())
     assert len(folders) == 1
     assert re.fullmatch(r"Ostrelka-2\.6\.0-updater-[A-Za-z0-9]{6}", folders[0].name)
-    installer = folders[0] / "Ostrelka-2.6.0-installer.deb"
+    return folders[0] / "Ostrelka-2.6.0-installer.deb"
+
+
+@pytest.mark.parametrize("bus", ["no system bus", "no PackageKit on it"])
+def test_without_packagekit_the_package_goes_to_the_default_handler_and_the_program_ends(
+        ostrelka, panel, deb_package, temp_folder, home, tmp_path, bus):
+    system_bus = SystemBus(tmp_path / "system-bus") if bus == "no PackageKit on it" else None
+    try:
+        page = start_on_page(ostrelka, panel, temp_folder, system_bus=system_bus)
+        serve_newer_package(panel, deb_package)
+
+        # The promise never settles: the program ends once the installer has the package.
+        panel.run(page, 'invoke("guncelle", null); return "istendi";')
+        assert page["program"].wait_exit(timeout=60) == 0
+    finally:
+        if system_bus is not None:
+            system_bus.stop()
+
+    installer = the_written_installer(temp_folder)
     assert installer.read_bytes() == deb_package
     assert home.xdg_open_calls() == [[str(installer)]]
     assert not home.placement_file.exists(), "this exit does not save window placement"
+
+
+def test_packagekit_installs_the_package_and_the_program_starts_again_with_its_arguments(
+        ostrelka, binary, panel, deb_package, temp_folder, home, system_bus, package_kit,
+        leftover_programs):
+    page = start_on_page(ostrelka, panel, temp_folder, "ostrelka://gorevler",
+                         system_bus=system_bus, path="/gorevler")
+    serve_newer_package(panel, deb_package)
+    since = panel.events()[-1]["seq"]
+
+    # The promise never settles: the program ends for its restart.
+    panel.run(page, 'invoke("guncelle", null); return "istendi";')
+    assert page["program"].wait_exit(timeout=60) == 0
+
+    [hints] = package_kit.calls("SetHints")
+    assert "interactive=true" in hints["hints"], "the desktop's agent may ask for authentication"
+    [install] = package_kit.calls("InstallFiles")
+    installer = the_written_installer(temp_folder)
+    assert install["paths"] == [str(installer)]
+    assert install["sha256"] == [hashlib.sha256(deb_package).hexdigest()]
+    assert install["flags"] == 0, "not only trusted: no distribution key signs our package"
+    assert home.xdg_open_calls() == []
+    assert home.placement_file.exists(), "the restart is an orderly exit"
+
+    # The new version: the same program, the same arguments, the one instance again.
+    [(_, arguments)] = wait_for(leftover_programs, "the restarted program")
+    assert arguments == [str(binary), "ostrelka://gorevler"]
+    again = panel.wait_event(since=since, timeout=60, tur="yuklendi", cerceve=False,
+                             path="/gorevler")
+    assert panel.invoke(again, "surum") == {"ok": True, "value": CURRENT_VERSION}
+
+
+@pytest.mark.parametrize("ending, reason", [
+    ({"exit": 2, "error": [48, "Failed to obtain authentication."]},
+     "Failed to obtain authentication."),
+    ({"exit": 2, "error": [29, "E: Sub-process /usr/bin/dpkg returned an error code (1)"]},
+     "E: Sub-process /usr/bin/dpkg returned an error code (1)"),
+    ({"exit": 3}, "the installation was cancelled"),
+], ids=["authentication cancelled", "dpkg failed", "transaction cancelled"])
+def test_a_failed_installation_rejects_and_the_program_goes_on(
+        ostrelka, panel, deb_package, temp_folder, home, system_bus, package_kit, ending, reason):
+    package_kit.will_end(ending)
+    page = start_on_page(ostrelka, panel, temp_folder, system_bus=system_bus)
+    serve_newer_package(panel, deb_package)
+
+    assert rejection(panel.invoke(page, "guncelle", timeout=60)) == (
+        "Güncelleme kurulamadı: " + reason)
+    assert page["program"].running
+    assert home.xdg_open_calls() == []
+    # Nothing holds the next try back.
+    assert rejection(panel.invoke(page, "guncelle", timeout=60)) == (
+        "Güncelleme kurulamadı: " + reason)
+    assert len(package_kit.calls("InstallFiles")) == 2
+
+
+def test_a_second_update_while_one_installs_is_refused(
+        ostrelka, panel, deb_package, temp_folder, system_bus, package_kit):
+    package_kit.will_end({"exit": 2, "error": [29, "kurulum durdu"]}, hold=True)
+    page = start_on_page(ostrelka, panel, temp_folder, system_bus=system_bus)
+    serve_newer_package(panel, deb_package)
+
+    with ThreadPoolExecutor(1) as background:
+        first = background.submit(panel.invoke, page, "guncelle", None, 60)
+        wait_for(lambda: package_kit.calls("InstallFiles"), "the first installation")
+        assert rejection(panel.invoke(page, "guncelle")) == (
+            "Bir güncelleme şu anda kuruluyor; ikinci bir kurulum başlatılmadı.")
+        package_kit.release()
+        assert rejection(first.result()) == "Güncelleme kurulamadı: kurulum durdu"
+    assert len(package_kit.calls("CreateTransaction")) == 1

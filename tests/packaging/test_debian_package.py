@@ -46,11 +46,14 @@ class DebianPackage(unittest.TestCase):
             self.assertIn(path, listed)
 
     def test_metadata_names_the_runtime_packages(self):
-        fields = run("dpkg-deb", "-f", str(self.package), "Package", "Version", "Depends")
+        fields = run("dpkg-deb", "-f", str(self.package), "Package", "Version", "Depends",
+                     "Recommends")
         self.assertIn("Package: ostrelka", fields)
         self.assertIn("Version: 2.5.0", fields)
-        for dependency in ("libqt6webenginecore6", "libqt6widgets6", "libsodium23", "libcurl4"):
+        for dependency in ("libqt6webenginecore6", "libqt6widgets6", "libsodium23", "libcurl4",
+                           "qt6-wayland"):
             self.assertIn(dependency, fields)
+        self.assertIn("Recommends: packagekit", fields)
 
     def test_installed_entry_handles_ostrelka_links(self):
         root = self.work / "root"

@@ -6,6 +6,7 @@ import subprocess
 from pathlib import Path
 
 from .lifetime import die_with_parent
+from .system_bus import NO_SYSTEM_BUS
 from .waiting import wait_for
 
 SYSTEM_CA_BUNDLE = "/etc/ssl/certs/ca-certificates.crt"
@@ -27,11 +28,17 @@ def program_environment(desktop, home, extra=None):
     environment.update(home.environment())
     environment["PATH"] = f"{home.bin}:{environment.get('PATH', '/usr/bin:/bin')}"
     environment["QT_QPA_PLATFORM"] = "xcb"
+    # The machine's own system bus could offer a real package manager to an update.
+    environment["DBUS_SYSTEM_BUS_ADDRESS"] = NO_SYSTEM_BUS
     environment["LANG"] = "C.UTF-8"
     if os.geteuid() == 0:
         # Chromium's sandbox refuses to run as root.
         environment["QTWEBENGINE_DISABLE_SANDBOX"] = "1"
-    environment.update(extra or {})
+    for key, value in (extra or {}).items():  # None takes a variable away
+        if value is None:
+            environment.pop(key, None)
+        else:
+            environment[key] = value
     return environment
 
 

@@ -1,0 +1,72 @@
+"""Which display server the program runs on, and the program natively on Wayland under a real
+compositor started here (weston with its headless backend)."""
+
+import json
+import subprocess
+
+import pytest
+
+from harness import wait_for
+from harness.wayland import Weston
+
+# A colour nothing else on the output has: the page paints it over its whole viewport.
+MARK = (18, 52, 86)
+PAINT_MARK = ("const cover = document.createElement('div');"
+              "cover.style.cssText = 'position:fixed;inset:0;z-index:2147483647;"
+              f"background:rgb{MARK}';"
+              "document.body.appendChild(cover); return null;")
+
+
+@pytest.fixture(scope="module")
+def weston(tmp_path_factory):
+    compositor = Weston(tmp_path_factory.mktemp("weston"))
+    yield compositor
+    compositor.stop()
+
+
+def pixels_of(png, colour):
+    """How many pixels of the image have exactly this colour."""
+    raw = subprocess.run(["convert", str(png), "-depth", "8", "rgb:-"], check=True,
+                         capture_output=True).stdout
+    wanted = bytes(colour)
+    return sum(1 for at in range(0, len(raw), 3) if raw[at:at + 3] == wanted)
+
+
+def write_placement(home, width, height):
+    home.placement_file.parent.mkdir(parents=True, exist_ok=True)
+    home.placement_file.write_text(json.dumps({"main": {
+        "width": width, "height": height, "x": 200, "y": 150, "prev_x": 200, "prev_y": 150,
+        "maximized": False, "visible": True, "decorated": True, "fullscreen": False}}, indent=2))
+
+
+def test_where_only_wayland_exists_the_program_runs_natively_on_it(
+        ostrelka, panel, home, weston, tmp_path):
+    write_placement(home, 1000, 700)
+    ostrelka(environment={"DISPLAY": None, "QT_QPA_PLATFORM": None,
+                          "WAYLAND_DISPLAY": weston.display})
+
+    page = panel.wait_load(url=panel.panel_url("/panel"))
+    assert panel.invoke(page, "surum") == {"ok": True, "value": "2.5.0"}
+    # The record gives the web content its size; a Wayland client cannot place itself.
+    assert panel.run(page, "return [innerWidth, innerHeight];")["value"] == [1000, 700]
+
+    # What the web engine draws reaches the compositor's output.
+    panel.run(page, PAINT_MARK)
+    wait_for(lambda: pixels_of(weston.screenshot(tmp_path / "output.png"), MARK) == 1000 * 700,
+             "the whole page in its colour on the compositor's output")
+
+
+@pytest.mark.parametrize("platform, on_x11", [
+    (None, True),        # both answer: X11, where windows can be put back where they were
+    ("wayland", False),  # the user's choice wins
+], ids=["chosen", "the user's"])
+def test_where_both_exist_the_program_runs_on_x11_unless_the_user_says_otherwise(
+        ostrelka, panel, x11, weston, platform, on_x11):
+    program = ostrelka(environment={"QT_QPA_PLATFORM": platform, "WAYLAND_DISPLAY": weston.display})
+
+    page = panel.wait_load(url=panel.panel_url("/panel"))
+    assert panel.invoke(page, "surum") == {"ok": True, "value": "2.5.0"}
+    if on_x11:
+        program.wait_windows(x11, 1)
+    else:
+        assert program.windows(x11) == []
