@@ -46,6 +46,8 @@ def remove_user():
             kill(pid)
         subprocess.run(["userdel", "--force", "--remove", USER], capture_output=True)
     SUDOERS.unlink(missing_ok=True)
+    # Qt's runtime folder for a user without XDG_RUNTIME_DIR, as this one is.
+    shutil.rmtree(f"/tmp/runtime-{USER}", ignore_errors=True)
 
 
 def status_of(pid):
@@ -111,13 +113,13 @@ def kill(pid):
 def workspace():
     """A root-owned copy of what run-dev needs and the program, readable by all and writable by
     root alone, so the sudo rule below grants no more than starting the panel."""
+    program = development_program()
     folder = Path(tempfile.mkdtemp(prefix="ostrelka-run-dev-", dir="/tmp"))  # not a private TMPDIR
     folder.chmod(0o755)
     (folder / "scripts").mkdir()
     shutil.copy2(REPOSITORY / "scripts" / "run-dev", folder / "scripts" / "run-dev")
     shutil.copytree(REPOSITORY / "tools" / "dev-panel", folder / "tools" / "dev-panel",
                     ignore=shutil.ignore_patterns("__pycache__"))
-    program = development_program()
     (folder / "program").mkdir()
     for name in ("ostrelka", "ostrelka-shell"):
         shutil.copy2(program.parent / name, folder / "program" / name)
