@@ -8,7 +8,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <utility>
 #include <vector>
 
 #include "placement/placement_storage.h"
@@ -158,7 +157,9 @@ bool WindowPlacement::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::Move:
         case QEvent::Resize:
             if (followed->second.restored && !restoring_) {
-                follow_later(*window, event->type() == QEvent::Move);
+                follow_later(*window, event->type() == QEvent::Move
+                                          ? placement::FollowSettling::Change::moved
+                                          : placement::FollowSettling::Change::resized);
             }
             break;
         case QEvent::Close:
@@ -181,25 +182,27 @@ void WindowPlacement::restore(BrowserWindow& window) {
     followed_[&window].restored = true;
 }
 
-// A window manager reports one user action as several moves and resizes (maximizing passes
-// through intermediate frames, spread over several event-loop turns); taking only the state once
-// they have all arrived keeps those passing positions out of prev_x/prev_y.
-void WindowPlacement::follow_later(BrowserWindow& window, bool moved) {
-    auto& followed = followed_[&window];
-    (moved ? followed.moved : followed.resized) = true;
-    if (std::exchange(followed.delivery_queued, true)) return;
-    constexpr int kSettleMilliseconds = 150;
-    QTimer::singleShot(kSettleMilliseconds, &window,
-                       [this, target = &window] { deliver(*target); });
+// The record takes a window's state once the window manager has settled (FollowSettling).
+void WindowPlacement::follow_later(BrowserWindow& window,
+                                   placement::FollowSettling::Change change) {
+    const auto now = placement::FollowSettling::Clock::now();
+    if (const auto wait = followed_[&window].settling.changed(change, now)) {
+        settle_after(window, *wait);
+    }
 }
 
-void WindowPlacement::deliver(BrowserWindow& window) {
+void WindowPlacement::settle_after(BrowserWindow& window, std::chrono::milliseconds wait) {
+    QTimer::singleShot(wait, &window, [this, target = &window] { settle(*target); });
+}
+
+void WindowPlacement::settle(BrowserWindow& window) {
     const auto found = followed_.find(&window);
     if (found == followed_.end()) return;
-    auto pending = std::exchange(found->second, Followed{.restored = true});
+    const auto step = found->second.settling.settle(placement::FollowSettling::Clock::now());
+    if (step.wait) settle_after(window, *step.wait);
     QtPlacementWindow placed(window);
-    if (pending.resized) tracker_->window_resized(placed, placed.inner_size().value());
-    if (pending.moved) tracker_->window_moved(placed, placed.outer_position().value());
+    if (step.resized) tracker_->window_resized(placed, placed.inner_size().value());
+    if (step.moved) tracker_->window_moved(placed, placed.outer_position().value());
 }
 
 void WindowPlacement::forget(BrowserWindow* window) {

@@ -5,11 +5,13 @@
 
 #include <QObject>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
 
+#include "placement/follow_settling.h"
 #include "placement/placement_tracker.h"
 #include "shell/facility.h"
 
@@ -29,14 +31,13 @@ class WindowPlacement final : public QObject, public Facility {
   private:
     struct Followed {
         bool restored = false;
-        bool moved = false;
-        bool resized = false;
-        bool delivery_queued = false;
+        placement::FollowSettling settling;
     };
 
     void restore(BrowserWindow& window);
-    void follow_later(BrowserWindow& window, bool moved);
-    void deliver(BrowserWindow& window);
+    void follow_later(BrowserWindow& window, placement::FollowSettling::Change change);
+    void settle_after(BrowserWindow& window, std::chrono::milliseconds wait);
+    void settle(BrowserWindow& window);
     void forget(BrowserWindow* window);
 
     std::optional<std::filesystem::path> file_;
