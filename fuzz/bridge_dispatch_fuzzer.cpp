@@ -29,19 +29,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     shell->idle_ms = static_cast<std::uint32_t>(size * 997);
     const ostrelka::bridge::BridgeCaller caller{"main", (data[0] & 0x80) != 0,
                                                 "https://panel.localhost/panel", true};
+    // An update endpoint that nothing listens on: an admitted guncelle fails fast, offline.
+    static const auto dispatch = ostrelka::bridge::make_bridge_dispatcher(
+        {ostrelka::update::make_updater_settings({"https://127.0.0.1:9/guncelleme.json"}, "anahtar")
+             .value()});
     int replies = 0;
-    ostrelka::bridge::handle_bridge_call(
-        shell, caller, command, args, [&replies](ostrelka::bridge::BridgeAnswer answer) {
-            ++replies;
-            if (auto* value = std::get_if<nlohmann::json>(&answer)) {
-                (void)value->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-            } else {
-                const auto& reason = std::get<ostrelka::bridge::Rejection>(answer).reason;
-                if (reason.empty()) std::abort();
-                (void)nlohmann::json(reason).dump();  // throws on bad UTF-8
-            }
-        });
-    // An admitted guncelle goes out to the real update endpoints; its flow is tested on its own.
+    dispatch(shell, caller, command, args, [&replies](ostrelka::bridge::BridgeAnswer answer) {
+        ++replies;
+        if (auto* value = std::get_if<nlohmann::json>(&answer)) {
+            (void)value->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        } else {
+            const auto& reason = std::get<ostrelka::bridge::Rejection>(answer).reason;
+            if (reason.empty()) std::abort();
+            (void)nlohmann::json(reason).dump();  // throws on bad UTF-8
+        }
+    });
+    // An admitted guncelle runs its whole flow on the runtime; that flow is tested on its own.
     if (command == "guncelle" && replies == 0) {
         shell->release_handlers();
         return 0;
