@@ -87,10 +87,21 @@ class ShellWindow {
     virtual Status unminimize() = 0;
     virtual Status set_focus() = 0;
     virtual Status set_zoom(double factor) = 0;
-    virtual Status set_badge(bool shown) = 0;  // the fixed badge disc over this window's icon
+    // This window's count: above 0 the fixed badge disc over its icon, and the largest count
+    // among the windows on the application's dock entry; 0 clears both for this window.
+    virtual Status set_badge(std::uint32_t count) = 0;
 };
 
 using WindowHandle = std::shared_ptr<ShellWindow>;
+
+// A transfer the application's dock entry counts in its progress while this object lives.
+// Callable from any thread.
+class TransferProgress {
+  public:
+    virtual ~TransferProgress() = default;
+    // Bytes so far, and the whole size when it is known.
+    virtual void update(std::uint64_t received, std::optional<std::uint64_t> total) = 0;
+};
 
 class Shell {
   public:
@@ -109,6 +120,14 @@ class Shell {
     // Desktop facilities.
     virtual Status hand_to_default_handler(const std::string& serialized_address) = 0;  // opener
     virtual void notify(const std::string& title, const std::string& text) = 0;
+    // Like notify; activating the notification (a click on it) shows the file in its folder.
+    virtual void notify_about_file(const std::string& title, const std::string& text,
+                                   const std::string& path) {
+        (void)path;
+        notify(title, text);
+    }
+    // A transfer shown on the dock until the answer is destroyed; nothing where no dock is told.
+    virtual std::unique_ptr<TransferProgress> start_transfer() { return nullptr; }
     virtual std::optional<std::uint32_t> idle_milliseconds() = 0;    // nullopt: system cannot say
     virtual Expected<std::vector<std::string>> current_links() = 0;  // deep-link facility
     // The deep-link facility's link event: the listener gets each later event's payload.

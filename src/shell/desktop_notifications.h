@@ -9,4 +9,9 @@ namespace ostrelka::shell {
 // identity. Callable from any thread; nothing is reported back and a missing server is silent.
 void send_desktop_notification(const std::string& title, const std::string& text);
 
+// The same, and activating it (its default action) shows the file at `path` in its folder. A
+// server without actions shows the plain notification.
+void send_file_notification(const std::string& title, const std::string& text,
+                            const std::string& path);
+
 }  // namespace ostrelka::shell

@@ -5,9 +5,12 @@
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineView>
 
+#include <algorithm>
+#include <cstdint>
 #include <optional>
 
 #include "shell/browser_window.h"
+#include "shell/launcher_entry.h"
 #include "shell/url_conversion.h"
 
 namespace ostrelka::shell {
@@ -22,7 +25,33 @@ std::string destination_path(const QWebEngineDownloadRequest& request) {
     return QDir(request.downloadDirectory()).filePath(request.downloadFileName()).toStdString();
 }
 
+// The download counts in the dock entry's progress while it runs, and no longer once it has ended,
+// however it ended.
+void show_on_dock(QWebEngineDownloadRequest* request) {
+    const auto number = LauncherEntry::new_transfer_number();
+    const auto report = [request, number] {
+        if (request->state() != QWebEngineDownloadRequest::DownloadInProgress) return;
+        const auto total = request->totalBytes();  // -1 while unknown
+        if (auto* entry = LauncherEntry::instance()) {
+            entry->set_transfer(
+                number, static_cast<std::uint64_t>(std::max<qint64>(request->receivedBytes(), 0)),
+                total > 0 ? std::optional(static_cast<std::uint64_t>(total)) : std::nullopt);
+        }
+    };
+    const auto end = [number] {
+        if (auto* entry = LauncherEntry::instance()) entry->end_transfer(number);
+    };
+    QObject::connect(request, &QWebEngineDownloadRequest::receivedBytesChanged, request, report);
+    QObject::connect(request, &QWebEngineDownloadRequest::totalBytesChanged, request, report);
+    QObject::connect(request, &QWebEngineDownloadRequest::isFinishedChanged, request,
+                     [request, end] {
+                         if (request->isFinished()) end();
+                     });
+    QObject::connect(request, &QObject::destroyed, end);  // ending twice is harmless
+}
+
 void start_download(QWebEngineDownloadRequest* request) {
+    show_on_dock(request);
     const auto* window = owning_window(request->page());
     if (!window || !window->download_handler().started) {
         request->accept();

@@ -2,6 +2,12 @@
 
 #include <QGuiApplication>
 
+#include <chrono>
+
+// Before Xlib, whose macros (Status, None) would reach into them.
+#include "desktop/idle_sources.h"
+#include "shell/idle_services.h"
+
 #include <X11/Xlib.h>
 #include <X11/extensions/scrnsaver.h>
 
@@ -10,6 +16,22 @@
 #include <memory>
 
 namespace ostrelka::shell {
+
+std::optional<std::uint32_t> desktop_idle_milliseconds() {
+    return desktop::first_idle_answer(
+        [](desktop::IdleSource source,
+           std::chrono::milliseconds limit) -> std::optional<std::uint64_t> {
+            switch (source) {
+                case desktop::IdleSource::gnome_idle_monitor:
+                    return gnome_idle_milliseconds(limit);
+                case desktop::IdleSource::session_screen_saver:
+                    return screen_saver_idle_milliseconds(limit);
+                case desktop::IdleSource::x11_screen_saver:
+                    return x11_idle_milliseconds();  // the X server answers at once
+            }
+            return std::nullopt;
+        });
+}
 
 std::optional<std::uint32_t> x11_idle_milliseconds() {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;

@@ -10,6 +10,7 @@
 
 #include "shell/desktop_notifications.h"
 #include "shell/idle_time.h"
+#include "shell/launcher_entry.h"
 #include "shell/local_origin.h"
 #include "shell/opener.h"
 #include "shell/url_conversion.h"
@@ -98,8 +99,17 @@ void QtShell::notify(const std::string& title, const std::string& text) {
     send_desktop_notification(title, text);
 }
 
+void QtShell::notify_about_file(const std::string& title, const std::string& text,
+                                const std::string& path) {
+    send_file_notification(title, text, path);
+}
+
+std::unique_ptr<TransferProgress> QtShell::start_transfer() {
+    return start_dock_transfer(gui_);
+}
+
 std::optional<std::uint32_t> QtShell::idle_milliseconds() {
-    return gui_.run(std::optional<std::uint32_t>{}, [] { return x11_idle_milliseconds(); });
+    return gui_.run(std::optional<std::uint32_t>{}, [] { return desktop_idle_milliseconds(); });
 }
 
 Expected<std::vector<std::string>> QtShell::current_links() {

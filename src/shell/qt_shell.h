@@ -37,6 +37,9 @@ class QtShell final : public Shell, public std::enable_shared_from_this<QtShell>
 
     Status hand_to_default_handler(const std::string& serialized_address) override;
     void notify(const std::string& title, const std::string& text) override;
+    void notify_about_file(const std::string& title, const std::string& text,
+                           const std::string& path) override;
+    std::unique_ptr<TransferProgress> start_transfer() override;
     std::optional<std::uint32_t> idle_milliseconds() override;
     Expected<std::vector<std::string>> current_links() override;
     void listen_link_event(std::function<void(const std::string& payload)> listener) override;

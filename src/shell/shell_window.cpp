@@ -1,5 +1,6 @@
 #include "shell/shell_window.h"
 
+#include "shell/launcher_entry.h"
 #include "shell/url_conversion.h"
 #include "shell/web_page.h"
 #include "shell/window_badge.h"
@@ -80,9 +81,11 @@ Status QtShellWindow::set_zoom(double factor) {
     });
 }
 
-Status QtShellWindow::set_badge(bool shown) {
+// Window lists that show window icons see the disc; docks see the application's largest count.
+Status QtShellWindow::set_badge(std::uint32_t count) {
     return with_window<Status>([&](BrowserWindow& window) {
-        show_window_badge(window, shown);
+        show_window_badge(window, count > 0);
+        if (auto* entry = LauncherEntry::instance()) entry->set_window_count(window, label_, count);
         return Status::success();
     });
 }

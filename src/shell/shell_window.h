@@ -25,7 +25,7 @@ class QtShellWindow final : public ShellWindow {
     Status unminimize() override;
     Status set_focus() override;
     Status set_zoom(double factor) override;
-    Status set_badge(bool shown) override;
+    Status set_badge(std::uint32_t count) override;
 
     // Only on the event loop.
     BrowserWindow* window() const { return window_; }

@@ -42,6 +42,13 @@ void trust_extra_cas(CURL* handle, const HttpOptions& options) {
     curl_easy_setopt(handle, CURLOPT_CAINFO_BLOB, &blob);
 }
 
+int report_progress(void* progress, curl_off_t total, curl_off_t received, curl_off_t, curl_off_t) {
+    std::optional<std::uint64_t> size;
+    if (total > 0) size = static_cast<std::uint64_t>(total);
+    (*static_cast<const HttpProgress*>(progress))(static_cast<std::uint64_t>(received), size);
+    return 0;  // go on
+}
+
 struct CurlDeleter {
     void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
 };
@@ -52,7 +59,7 @@ struct HeaderListDeleter {
 }  // namespace
 
 HttpResult http_get(const std::string& address, const std::string& accept,
-                    const HttpOptions& options) {
+                    const HttpOptions& options, const HttpProgress& progress) {
     initialise_curl_once();
     std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
     if (!curl) return {std::nullopt, {"the HTTP client could not be created", std::nullopt}};
@@ -83,6 +90,11 @@ HttpResult http_get(const std::string& address, const std::string& accept,
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, append_body);
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &response.body);
     curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, error_text);
+    if (progress) {
+        curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, report_progress);
+        curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &progress);
+        curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+    }
 
     const CURLcode result = curl_easy_perform(handle);
     curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &response.status);

@@ -2,6 +2,8 @@
 // time-out, redirects followed over https only.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,7 +39,11 @@ struct HttpResult {
     HttpFailure failure;
 };
 
+// Bytes of the body so far, and its whole size once the server has announced it.
+using HttpProgress =
+    std::function<void(std::uint64_t received, std::optional<std::uint64_t> total)>;
+
 HttpResult http_get(const std::string& address, const std::string& accept,
-                    const HttpOptions& options);
+                    const HttpOptions& options, const HttpProgress& progress = {});
 
 }  // namespace ostrelka::update

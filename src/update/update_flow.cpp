@@ -51,7 +51,8 @@ UpdateFlowInputs this_program_update_inputs(const ShellContext& shell,
             [package_manager](const std::filesystem::path& package) {
                 return install_or_hand_over(package, package_manager, hand_to_package_installer);
             },
-            &install_gate};
+            &install_gate,
+            [shell] { return shell->start_transfer(); }};
 }
 
 UpdateResult run_update_flow(const UpdateFlowInputs& inputs, std::function<void()> end_process,
@@ -80,7 +81,12 @@ UpdateResult run_update_flow(const UpdateFlowInputs& inputs, std::function<void(
     if (!release) return {UpdateOutcome::check_failed, release.error().message};
     if (!*release) return {UpdateOutcome::no_update, {}};
 
-    auto package = updater->download(**release);
+    auto transfer = inputs.start_transfer ? inputs.start_transfer() : nullptr;
+    auto package = updater->download(
+        **release, [&transfer](std::uint64_t received, std::optional<std::uint64_t> total) {
+            if (transfer) transfer->update(received, total);
+        });
+    transfer.reset();  // the download has ended, whether the package is good or not
     if (!package) return {UpdateOutcome::download_failed, package.error().message};
 
     // Two runs may download at once; only the first to get here installs.

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -37,6 +38,8 @@ struct UpdateFlowInputs {
     std::uintmax_t extraction_limit;
     std::function<Expected<Installation>(const std::filesystem::path& package)> hand_off;
     InstallGate* install_gate;  // shared by every run of one process
+    // Shows the package download's progress (the program's dock entry) until it is destroyed.
+    std::function<std::unique_ptr<TransferProgress>()> start_transfer = {};
 };
 
 // The inputs of the running program: the run's settings, the temporary folder, the system's

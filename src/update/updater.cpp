@@ -68,8 +68,10 @@ Expected<std::optional<Release>> Updater::check() const {
                                           std::move(entry->signature)}};
 }
 
-Expected<std::vector<std::uint8_t>> Updater::download(const Release& release) const {
-    auto result = http_get(release.download_url.href(), "application/octet-stream", config_.http);
+Expected<std::vector<std::uint8_t>> Updater::download(const Release& release,
+                                                      const HttpProgress& progress) const {
+    auto result =
+        http_get(release.download_url.href(), "application/octet-stream", config_.http, progress);
     if (!result.response) {
         const auto& failure = result.failure;
         if (failure.status && !is_success(*failure.status)) {

@@ -54,8 +54,10 @@ class Updater {
     // A release newer than the running version, nothing (no update), or the failure.
     Expected<std::optional<Release>> check() const;
 
-    // The package, complete in memory and verified against the release's signature.
-    Expected<std::vector<std::uint8_t>> download(const Release& release) const;
+    // The package, complete in memory and verified against the release's signature. `progress`
+    // hears how much of it has arrived.
+    Expected<std::vector<std::uint8_t>> download(const Release& release,
+                                                 const HttpProgress& progress = {}) const;
 
     // Verifies again, writes the installer into a new temporary folder and hands it over. Answers
     // how the package reached the system; once an installer has it, the process has ended (unless

@@ -51,8 +51,10 @@ void finished(Shell& shell, ReservedPaths& reserved, const DownloadFinish& downl
     }
     std::string name;
     if (download.final_path) name = std::filesystem::path(*download.final_path).filename().string();
-    if (name.empty()) name = kUnnamedFile;
-    shell.notify(kDownloadDoneTitle, name + kDownloadDoneSuffix);
+    if (name.empty())
+        return shell.notify(kDownloadDoneTitle, std::string(kUnnamedFile) + kDownloadDoneSuffix);
+    // The notice leads to the file: activating it shows the file in its folder.
+    shell.notify_about_file(kDownloadDoneTitle, name + kDownloadDoneSuffix, *download.final_path);
 }
 
 }  // namespace

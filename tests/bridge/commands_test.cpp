@@ -81,11 +81,11 @@ TEST(Rozet, ChangesOnlyTheCallingWindowsBadge) {
     auto main_window = shell->add_window("main", "https://panel.localhost/panel");
     auto other = shell->add_window("p-1", "https://panel.localhost/takvim");
 
-    for (const auto& [count, shown] : std::vector<std::pair<json, bool>>{
-             {5, true}, {12, true}, {0, false}, {4294967295U, true}, {3.0, true}, {0.0, false}}) {
+    for (const auto& [count, held] : std::vector<std::pair<json, std::uint32_t>>{
+             {5, 5}, {12, 12}, {0, 0}, {4294967295U, 4294967295U}, {3.0, 3}, {0.0, 0}}) {
         EXPECT_TRUE(
             call_bridge(shell, panel_caller(), "rozet", {{"sayi", count}})->resolved_with(nullptr));
-        EXPECT_EQ(main_window->badge, shown) << count.dump();
+        EXPECT_EQ(main_window->badge, held) << count.dump();
     }
     EXPECT_TRUE(other->calls.empty());
 }

@@ -1,13 +1,14 @@
 """Downloads from panel pages land in the throwaway HOME's Downloads folder under the naming rule,
-never over an existing file, each followed by one notification."""
+never over an existing file, each followed by one notification; activating it shows the file in
+its folder."""
 
 import json
 import os
-from urllib.parse import urlsplit
+from urllib.parse import unquote, urlsplit
 
 import pytest
 
-from harness import wait_for
+from harness import FakeServices, wait_for
 
 DONE_TITLE = "İndirme tamamlandı"
 
@@ -90,3 +91,33 @@ def test_two_downloads_of_one_name_started_together_land_in_two_files(panel, pag
     assert saved_files(home, 2) == ["ayni (1).bin", "ayni.bin"]
     contents = {(home.downloads / name).read_bytes() for name in ("ayni.bin", "ayni (1).bin")}
     assert contents == {first, second}
+
+
+def activate_notice(desktop):
+    [notice] = wait_for(lambda: [n for n in desktop.notifications() if n["summary"] == DONE_TITLE],
+                        "the download's notice")
+    assert notice["actions"] == ["default", "Klasörde göster"]
+    desktop.activate_notification(notice["id"])
+
+
+def test_activating_the_notice_shows_the_file_selected_in_the_file_manager(
+        panel, page, home, desktop, tmp_path):
+    file_manager = FakeServices(desktop.bus_address, tmp_path / "file-manager", file_manager=True)
+    try:
+        serve(panel, "/indir/ozet", b"ozet", "rapor (özet).pdf")
+        download(panel, page, "/indir/ozet")
+        activate_notice(desktop)
+        [shown] = wait_for(lambda: file_manager.records("show-items"), "ShowItems")
+    finally:
+        file_manager.stop()
+    [uri] = shown["uris"]
+    assert urlsplit(uri).scheme == "file"
+    assert unquote(urlsplit(uri).path) == str(home.downloads / "rapor (özet).pdf")
+    assert home.xdg_open_calls() == []
+
+
+def test_without_a_file_manager_the_notice_opens_the_folder(panel, page, home, desktop):
+    serve(panel, "/indir/ozet", b"ozet", "ozet.txt")
+    download(panel, page, "/indir/ozet")
+    activate_notice(desktop)
+    assert wait_for(home.xdg_open_calls, "xdg-open") == [[str(home.downloads)]]

@@ -43,9 +43,9 @@ class FakeWindow : public ShellWindow {
         zoom = factor;
         return record("zoom");
     }
-    Status set_badge(bool shown) override {
-        badge = shown;
-        return record(shown ? "badge on" : "badge off");
+    Status set_badge(std::uint32_t count) override {
+        badge = count;
+        return record("badge " + std::to_string(count));
     }
 
     Status record(std::string what) {
@@ -63,7 +63,7 @@ class FakeWindow : public ShellWindow {
     bool closed = false;
     bool fail_all = false;
     double zoom = 1.0;
-    bool badge = false;
+    std::uint32_t badge = 0;
     std::mutex mutex;
     std::vector<std::string> calls;
     std::vector<std::string> scripts;
@@ -177,6 +177,12 @@ class FakeShell : public Shell {
         std::lock_guard lock(mutex);
         notifications.push_back({title, text});
     }
+    void notify_about_file(const std::string& title, const std::string& text,
+                           const std::string& path) override {
+        std::lock_guard lock(mutex);
+        notifications.push_back({title, text});
+        notified_files.push_back(path);
+    }
     std::optional<std::uint32_t> idle_milliseconds() override { return idle_ms; }
     Expected<std::vector<std::string>> current_links() override {
         if (!links) return Error{"no links"};
@@ -201,6 +207,7 @@ class FakeShell : public Shell {
     std::deque<std::function<void()>> tasks;
     std::vector<std::string> opened;
     std::vector<std::pair<std::string, std::string>> notifications;
+    std::vector<std::string> notified_files;  // of notifications that show a file
     std::optional<std::uint32_t> idle_ms;
     std::optional<std::vector<std::string>> links = std::vector<std::string>{};
     std::optional<std::string> downloads;

@@ -51,7 +51,8 @@ class UpdateFlow : public ::testing::Test {
                                     return install_or_hand_over(package, package_manager_,
                                                                 default_handler_);
                                 },
-                                &gate_};
+                                &gate_,
+                                start_transfer_};
         const auto result = run_update_flow(
             inputs, [this] { ++ended_; }, [this] { ++restarted_; });
         switch (result.outcome) {
@@ -85,6 +86,7 @@ class UpdateFlow : public ::testing::Test {
     PackageManager package_manager_ = [](const fs::path&) { return PackageInstallAnswer{}; };
     DefaultHandler default_handler_ = [](const fs::path&) { return Status{}; };
     InstallGate gate_;
+    std::function<std::unique_ptr<TransferProgress>()> start_transfer_;
     int ended_ = 0;
     int restarted_ = 0;
 };
@@ -203,6 +205,56 @@ TEST_F(UpdateFlow, ANewerSignedPackageIsHandedOverAndTheProcessEnded) {
     ASSERT_EQ(handed_off_.size(), 1u);
     EXPECT_EQ(handed_off_[0].filename(), "Ostrelka-2.6.0-installer.deb");
     EXPECT_EQ(ended_, 1);
+}
+
+// Logs its end; keeps its last report and checks that reports never go back.
+class RecordedTransfer final : public TransferProgress {
+  public:
+    RecordedTransfer(std::vector<std::string>& log, std::string& last_report)
+        : log_(log), last_report_(last_report) {}
+    ~RecordedTransfer() override { log_.push_back("ended"); }
+    void update(std::uint64_t received, std::optional<std::uint64_t> total) override {
+        EXPECT_GE(received, received_);
+        received_ = received;
+        last_report_ =
+            std::to_string(received) + " of " + (total ? std::to_string(*total) : std::string("?"));
+    }
+
+  private:
+    std::vector<std::string>& log_;
+    std::string& last_report_;
+    std::uint64_t received_ = 0;
+};
+
+TEST_F(UpdateFlow, OnlyThePackageDownloadIsATransferAndItEndsBeforeTheInstallation) {
+    std::vector<std::string> log;
+    std::string last_report;
+    start_transfer_ = [&] {
+        log.push_back("started");
+        return std::make_unique<RecordedTransfer>(log, last_report);
+    };
+    package_manager_ = [&](const fs::path&) {
+        log.push_back("install");
+        return PackageInstallAnswer{PackageInstallAnswer::Result::installed, {}};
+    };
+    const auto size = std::to_string(fs::file_size(testing::fixture_path("package.deb")));
+
+    server_->serve(
+        {{"/a", ok(manifest("package.deb.prehashed.minisig"))}, {"/p", file("package.deb")}});
+    EXPECT_EQ(run(), "installed");
+    EXPECT_EQ(log, (std::vector<std::string>{"started", "ended", "install"}));
+    EXPECT_EQ(last_report, size + " of " + size);
+
+    gate_.leave();
+    log.clear();
+    server_->serve({{"/a", ok(manifest("package.deb.prehashed.minisig"))}});
+    EXPECT_EQ(run(), "download: Download request failed with status: 404 Not Found");
+    EXPECT_EQ(log, (std::vector<std::string>{"started", "ended"}));
+
+    log.clear();
+    server_->serve({{"/a", {{"status", 204}}}});
+    EXPECT_EQ(run(), "no update");
+    EXPECT_TRUE(log.empty()) << "asking for the manifest is no transfer";
 }
 
 TEST_F(UpdateFlow, SettingsThatMakeNoUpdaterAreAPreparationFailure) {

@@ -173,6 +173,8 @@ TEST_F(DownloadHandlerTest, CompletionNotifiesOnceAndFailureLeavesNothing) {
                   {"İndirme tamamlandı", "Dosya İndirilenler klasörüne kaydedildi."},
                   {"İndirme tamamlandı", "Dosya İndirilenler klasörüne kaydedildi."},
               }));
+    EXPECT_EQ(shell_->notified_files, std::vector<std::string>{saved})
+        << "only a notice that names a file leads to it";
 }
 
 }  // namespace

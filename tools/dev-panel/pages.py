@@ -78,7 +78,10 @@ def _downloads_section():
     return (
         "<section><h2>İndirmeler</h2>"
         '<p><a id="rapor" href="/indir/rapor.pdf">rapor.pdf</a> · '
-        '<a id="adsiz" href="/indir/adsiz">adı verilmeyen dosya</a></p></section>'
+        '<a id="adsiz" href="/indir/adsiz">adı verilmeyen dosya</a> · '
+        f'<a id="yavas" href="{SLOW_DOWNLOAD_PATH}">yavaş indirme (4 MB, 4 saniye)</a> · '
+        f'<a id="yavas-boyutsuz" href="{SLOW_DOWNLOAD_PATH}?boyut=gizli">boyutu bilinmeyen yavaş indirme</a>'
+        '</p></section>'
     )
 
 
@@ -147,3 +150,13 @@ trailer << /Root 1 0 R >>
 %%EOF
 """
 UNNAMED_DOWNLOAD = b"adi verilmeyen indirme\n"
+
+# A download that streams evenly over a few seconds, so its progress can be watched.
+SLOW_DOWNLOAD_PATH = "/indir/yavas"
+SLOW_DOWNLOAD_BYTES = 4 * 1000 * 1000
+SLOW_DOWNLOAD_SECONDS = 4.0
+
+
+def slow_download_body(size):
+    pattern = bytes(range(256))
+    return (pattern * (size // len(pattern) + 1))[:size]

@@ -106,6 +106,29 @@ class DevPanelHandler(BaseHTTPRequestHandler):
         if self.command != "HEAD":
             self.wfile.write(body)
 
+    def _send_slowly(self, body, seconds, content_type, headers=None, hide_length=False):
+        """Streams `body` evenly over about `seconds`, for clients that show progress. Without its
+        length the body ends when the connection closes."""
+        self.send_response(HTTPStatus.OK)
+        self.send_header("Content-Type", content_type)
+        if hide_length:
+            self.send_header("Connection", "close")
+            self.close_connection = True
+        else:
+            self.send_header("Content-Length", str(len(body)))
+        self.send_header("Cache-Control", "no-store")
+        for name, value in (headers or {}).items():
+            self.send_header(name, value)
+        self.end_headers()
+        if self.command == "HEAD":
+            return
+        steps = max(1, int(seconds * 20))
+        size = -(-len(body) // steps)
+        for start in range(0, len(body), size):
+            self.wfile.write(body[start:start + size])
+            self.wfile.flush()
+            time.sleep(seconds / steps)
+
     def _send_json(self, value, status=HTTPStatus.OK):
         self._send(status, json.dumps(value, ensure_ascii=False), "application/json")
 
@@ -178,6 +201,14 @@ class DevPanelHandler(BaseHTTPRequestHandler):
         if path == "/indir/rapor.pdf":
             return self._send(HTTPStatus.OK, pages.REPORT_PDF, "application/pdf",
                               {"Content-Disposition": 'attachment; filename="rapor.pdf"'})
+        if path == pages.SLOW_DOWNLOAD_PATH:
+            query = parse_qs(url.query)
+            size = min(int(query.get("bayt", [pages.SLOW_DOWNLOAD_BYTES])[0]), MAX_BODY_BYTES)
+            seconds = min(float(query.get("saniye", [pages.SLOW_DOWNLOAD_SECONDS])[0]), 120.0)
+            return self._send_slowly(pages.slow_download_body(size), seconds,
+                                     "application/octet-stream",
+                                     {"Content-Disposition": 'attachment; filename="yavas.bin"'},
+                                     hide_length=query.get("boyut") == ["gizli"])
         if path == "/indir/adsiz":
             return self._send(HTTPStatus.OK, pages.UNNAMED_DOWNLOAD, "application/octet-stream",
                               {"Content-Disposition": "attachment"})
@@ -218,6 +249,10 @@ class DevPanelHandler(BaseHTTPRequestHandler):
             body = base64.b64decode(canned["body_base64"], validate=True)
         else:
             body = canned.get("body", "").encode()
+        if canned.get("stream_seconds"):
+            return self._send_slowly(body, float(canned["stream_seconds"]),
+                                     canned.get("content_type", "application/json"),
+                                     canned.get("headers"), bool(canned.get("hide_length")))
         self._send(int(canned.get("status", 200)), body,
                    canned.get("content_type", "application/json"), canned.get("headers"))
 

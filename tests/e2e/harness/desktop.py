@@ -8,6 +8,8 @@ import subprocess
 
 from pathlib import Path
 
+import dbus
+
 from .lifetime import die_with_parent
 from .waiting import wait_for
 
@@ -98,6 +100,18 @@ class Desktop:
 
     def clear_notifications(self):
         self.notification_record.unlink(missing_ok=True)
+
+    def activate_notification(self, notification_id, action="default"):
+        """Acts as the user clicking the notification (or one of its actions): the server emits
+        ActionInvoked and then NotificationClosed."""
+        bus = dbus.bus.BusConnection(self.bus_address)
+        try:
+            server = bus.get_object("org.freedesktop.Notifications", "/org/freedesktop/Notifications",
+                                    introspect=False)
+            server.InvokeAction(dbus.UInt32(notification_id), action,
+                                dbus_interface="org.ostrelka.e2e.Notifications")
+        finally:
+            bus.close()
 
     def stop(self):
         for process in reversed(self._processes):

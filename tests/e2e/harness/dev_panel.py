@@ -153,11 +153,14 @@ class PanelControl:
         return result["value"]
 
     def set_response(self, host, path, status=200, body=None, body_bytes=None,
-                     content_type="application/json", headers=None, drop=False, delay=0):
+                     content_type="application/json", headers=None, drop=False, delay=0,
+                     stream_seconds=0, hide_length=False):
         """Makes host+path answer this way until the next reset. `body` may be text or a JSON value;
-        `delay` holds the answer back for that many seconds."""
+        `delay` holds the answer back for that many seconds; `stream_seconds` sends a 200 answer's
+        body evenly over that many seconds, without its length when `hide_length`."""
         response = {"status": status, "content_type": content_type, "headers": headers or {},
-                    "drop": drop, "delay": delay}
+                    "drop": drop, "delay": delay, "stream_seconds": stream_seconds,
+                    "hide_length": hide_length}
         if body_bytes is not None:
             response["body_base64"] = base64.b64encode(body_bytes).decode()
         elif body is not None:

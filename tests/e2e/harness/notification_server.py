@@ -4,7 +4,9 @@
     notification_server.py RECORD_FILE READY_FILE
 
 Runs on the session bus of DBUS_SESSION_BUS_ADDRESS; each Notify call is appended to RECORD_FILE as
-one JSON line; READY_FILE is written once the bus name is ours.
+one JSON line; READY_FILE is written once the bus name is ours. It takes actions, and a test makes
+the user activate one by calling InvokeAction (interface org.ostrelka.e2e.Notifications): the
+server then emits ActionInvoked and NotificationClosed, as a real server does on a click.
 """
 
 import json
@@ -17,6 +19,8 @@ from dbus.mainloop.glib import DBusGMainLoop
 from gi.repository import GLib
 
 BUS_NAME = "org.freedesktop.Notifications"
+TEST_INTERFACE = "org.ostrelka.e2e.Notifications"
+DISMISSED = 2  # NotificationClosed reason: dismissed by the user
 OBJECT_PATH = "/org/freedesktop/Notifications"
 
 
@@ -61,7 +65,20 @@ class RecordingNotifications(dbus.service.Object):
 
     @dbus.service.method(BUS_NAME, in_signature="", out_signature="as")
     def GetCapabilities(self):
-        return ["body"]
+        return ["body", "actions"]
+
+    @dbus.service.signal(BUS_NAME, signature="us")
+    def ActionInvoked(self, notification_id, action_key):
+        pass
+
+    @dbus.service.signal(BUS_NAME, signature="uu")
+    def NotificationClosed(self, notification_id, reason):
+        pass
+
+    @dbus.service.method(TEST_INTERFACE, in_signature="us", out_signature="")
+    def InvokeAction(self, notification_id, action_key):
+        self.ActionInvoked(notification_id, action_key)
+        self.NotificationClosed(notification_id, DISMISSED)
 
     @dbus.service.method(BUS_NAME, in_signature="", out_signature="ssss")
     def GetServerInformation(self):

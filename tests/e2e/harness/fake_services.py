@@ -1,0 +1,134 @@
+#!/usr/bin/python3
+"""Desktop services that record what the program asks of them, on a private session bus.
+
+    fake_services.py RECORD_FILE READY_FILE [--launcher-entry] [--file-manager]
+                     [--idle-monitor ANSWER] [--screen-saver ANSWER]
+
+Runs on the session bus of DBUS_SESSION_BUS_ADDRESS and appends one JSON line to RECORD_FILE for
+each thing it sees; READY_FILE is written once every name is ours.
+
+- --launcher-entry: listens to com.canonical.Unity.LauncherEntry Update signals from anyone, as a
+  dock does ({"kind": "update", "sender", "path", "app_uri", "properties"}).
+- --file-manager: org.freedesktop.FileManager1 ShowItems ({"kind": "show-items", "uris",
+  "startup_id"}).
+- --idle-monitor / --screen-saver: GNOME's org.gnome.Mutter.IdleMonitor GetIdletime and
+  org.freedesktop.ScreenSaver GetSessionIdleTime. ANSWER is milliseconds, "error" (answers a D-Bus
+  error) or "hang" (never answers). Each call is recorded ({"kind": "idle", "service"}).
+"""
+
+import argparse
+import json
+import time
+
+import dbus
+import dbus.service
+from dbus.mainloop.glib import DBusGMainLoop
+from gi.repository import GLib
+
+from notification_server import plain
+
+LAUNCHER_ENTRY = "com.canonical.Unity.LauncherEntry"
+FILE_MANAGER = "org.freedesktop.FileManager1"
+IDLE_MONITOR = "org.gnome.Mutter.IdleMonitor"
+SCREEN_SAVER = "org.freedesktop.ScreenSaver"
+
+
+class Record:
+    def __init__(self, path):
+        self.path = path
+
+    def add(self, **entry):
+        entry["time"] = time.time()
+        with open(self.path, "a", encoding="utf-8") as record:
+            record.write(json.dumps(entry, ensure_ascii=False) + "\n")
+
+
+class FileManager(dbus.service.Object):
+    def __init__(self, bus, record):
+        super().__init__(bus, "/org/freedesktop/FileManager1")
+        self.record = record
+
+    @dbus.service.method(FILE_MANAGER, in_signature="ass", out_signature="")
+    def ShowItems(self, uris, startup_id):
+        self.record.add(kind="show-items", uris=[str(uri) for uri in uris],
+                        startup_id=str(startup_id))
+
+
+class IdleTimeService(dbus.service.Object):
+    """Answers the idle time as ANSWER says and records each call."""
+
+    def __init__(self, bus, path, service, answer, record):
+        super().__init__(bus, path)
+        self.service, self.answer, self.record = service, answer, record
+
+    def answer_call(self, number_type, reply, error):
+        self.record.add(kind="idle", service=self.service)
+        if self.answer == "hang":
+            return
+        if self.answer == "error":
+            error(dbus.exceptions.DBusException(
+                "the idle time is not known", name="org.freedesktop.DBus.Error.NotSupported"))
+            return
+        reply(number_type(int(self.answer)))
+
+
+class IdleMonitor(IdleTimeService):
+    def __init__(self, bus, answer, record):
+        super().__init__(bus, "/org/gnome/Mutter/IdleMonitor/Core", IDLE_MONITOR, answer, record)
+
+    @dbus.service.method(IDLE_MONITOR, in_signature="", out_signature="t",
+                         async_callbacks=("reply", "error"))
+    def GetIdletime(self, reply, error):
+        self.answer_call(dbus.UInt64, reply, error)
+
+
+class ScreenSaver(IdleTimeService):
+    def __init__(self, bus, answer, record):
+        super().__init__(bus, "/org/freedesktop/ScreenSaver", SCREEN_SAVER, answer, record)
+
+    @dbus.service.method(SCREEN_SAVER, in_signature="", out_signature="u",
+                         async_callbacks=("reply", "error"))
+    def GetSessionIdleTime(self, reply, error):
+        self.answer_call(dbus.UInt32, reply, error)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("record")
+    parser.add_argument("ready")
+    parser.add_argument("--launcher-entry", action="store_true")
+    parser.add_argument("--file-manager", action="store_true")
+    parser.add_argument("--idle-monitor")
+    parser.add_argument("--screen-saver")
+    options = parser.parse_args()
+
+    DBusGMainLoop(set_as_default=True)
+    bus = dbus.SessionBus()
+    record = Record(options.record)
+    kept = []
+    if options.launcher_entry:
+        def updated(app_uri, properties, sender=None, path=None):
+            record.add(kind="update", sender=str(sender), path=str(path), app_uri=str(app_uri),
+                       properties=plain(properties))
+        bus.add_signal_receiver(updated, signal_name="Update", dbus_interface=LAUNCHER_ENTRY,
+                                sender_keyword="sender", path_keyword="path")
+    if options.file_manager:
+        kept += [dbus.service.BusName(FILE_MANAGER, bus, do_not_queue=True), FileManager(bus, record)]
+    if options.idle_monitor:
+        kept += [dbus.service.BusName(IDLE_MONITOR, bus, do_not_queue=True),
+                 IdleMonitor(bus, options.idle_monitor, record)]
+    if options.screen_saver:
+        kept += [dbus.service.BusName(SCREEN_SAVER, bus, do_not_queue=True),
+                 ScreenSaver(bus, options.screen_saver, record)]
+    # The signal match is in place once the bus has answered a call made after it.
+    bus.get_unique_name()
+    dbus.Interface(bus.get_object("org.freedesktop.DBus", "/org/freedesktop/DBus"),
+                   "org.freedesktop.DBus").GetId()
+    with open(options.ready, "w", encoding="utf-8") as ready:
+        ready.write("ready\n")
+    GLib.MainLoop().run()
+    del kept
+
+
+if __name__ == "__main__":
+    main()
