@@ -3,6 +3,8 @@
 #include <utility>
 #include <vector>
 
+#include "text/utf8.h"
+
 namespace ostrelka::windows {
 namespace {
 
@@ -13,11 +15,24 @@ struct XmlElement {
     std::vector<XmlElement> children;
 };
 
-// Escapes markup characters and drops the control characters XML 1.0 cannot carry, which would
-// otherwise make the whole document unreadable.
+bool is_xml_character(char32_t c) {
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
+           (c >= 0xE000 && c <= 0xFFFD) || c >= 0x10000;
+}
+
+// Escapes markup characters and drops the characters XML 1.0 cannot carry (control characters,
+// U+FFFE, U+FFFF), which would otherwise make the whole document unreadable; broken UTF-8 becomes
+// U+FFFD.
 void append_escaped(std::string& out, std::string_view value) {
-    for (const char c : value) {
-        switch (c) {
+    while (!value.empty()) {
+        const auto decoded = text::decode_next(value);
+        const std::string_view sequence = value.substr(0, decoded.length);
+        value.remove_prefix(decoded.length);
+        if (!decoded.well_formed) {
+            out += text::kReplacementCharacter;
+            continue;
+        }
+        switch (decoded.value) {
             case '&':
                 out += "&amp;";
                 break;
@@ -34,9 +49,7 @@ void append_escaped(std::string& out, std::string_view value) {
                 out += "&apos;";
                 break;
             default:
-                if (static_cast<unsigned char>(c) >= 0x20 || c == '\t' || c == '\n' || c == '\r') {
-                    out += c;
-                }
+                if (is_xml_character(decoded.value)) out += sequence;
         }
     }
 }

@@ -27,5 +27,19 @@ TEST(ToastDocument, MarkupInTheTitleStaysText) {
     EXPECT_EQ(document.find("<audio src"), std::string::npos);
 }
 
+TEST(ToastDocument, CharactersXmlCannotCarryNeverReachIt) {
+    // U+FFFE, U+FFFF, a C0 control and a lone surrogate's bytes; tab and line feed stay.
+    EXPECT_EQ(build_toast_document("a\xEF\xBF\xBE\xEF\xBF\xBF"
+                                   "b\x1F\tc\n",
+                                   "d\xED\xA0\x80"
+                                   "e",
+                                   10),
+              "<toast duration=\"short\"><visual><binding template=\"ToastGeneric\">"
+              "<text id=\"1\">ab\tc\n</text><text id=\"2\"/>"
+              "<text id=\"3\">d\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"
+              "e</text>"
+              "</binding></visual><audio silent=\"true\"/></toast>");
+}
+
 }  // namespace
 }  // namespace ostrelka::windows

@@ -1,0 +1,100 @@
+# The Windows build (cmake/mingw-w64-x86_64.cmake): the portable core that the Windows program
+# needs, the Win32 layer under src/win32/, and their unit tests, which CTest runs under Wine.
+# Left out because no Windows build of their libraries exists here: the HTTP client (libcurl),
+# ZIP extraction (libarchive), the minisign check (libsodium) and the Qt shell.
+
+# GCC 12's -O3 reports a false overlap in std::string's inlined copies (-Wrestrict), which our
+# warnings-as-errors would turn into a failed build; -O2, as the Linux build has, comes last.
+function(ostrelka_windows_options target)
+  ostrelka_warnings(${target})
+  target_compile_options(${target} PRIVATE -O2)
+endfunction()
+
+# Debian's nlohmann-json is header-only; only its own folder is put on the include path, never
+# the host's /usr/include.
+set(_json_include ${PROJECT_BINARY_DIR}/third_party/include)
+file(MAKE_DIRECTORY ${_json_include})
+file(CREATE_LINK /usr/include/nlohmann ${_json_include}/nlohmann SYMBOLIC)
+add_library(ostrelka_json INTERFACE)
+target_include_directories(ostrelka_json SYSTEM INTERFACE ${_json_include})
+add_library(nlohmann_json::nlohmann_json ALIAS ostrelka_json)
+
+# GoogleTest from Debian's source package, built with the cross compiler.
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+add_subdirectory(/usr/src/googletest ${PROJECT_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+
+set(_src ${PROJECT_SOURCE_DIR}/src)
+configure_file(${_src}/common/build_config.h.in ${PROJECT_BINARY_DIR}/generated/common/build_config.h @ONLY)
+
+function(ostrelka_windows_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+  list(TRANSFORM ARG_SOURCES PREPEND ${_src}/)
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${_src} ${PROJECT_BINARY_DIR}/generated)
+  target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
+  # Windows 10's API level: IdnToAscii, SHGetKnownFolderPath and GetLastInputInfo are older.
+  target_compile_definitions(${name} PUBLIC UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX
+    _WIN32_WINNT=0x0A00)
+  ostrelka_windows_options(${name})
+endfunction()
+
+# Win32 text helpers come first: the URL parser's IDNA step is the system's IdnToAscii.
+ostrelka_windows_library(ostrelka_win32_text SOURCES win32/wide_text.cpp)
+ostrelka_windows_library(ostrelka_url
+  SOURCES url/url.cpp url/parser.cpp url/serializer.cpp url/host.cpp url/domain_to_ascii.cpp
+    url/ipv4.cpp url/ipv6.cpp url/percent_encoding.cpp url/special_scheme.cpp
+    win32/idna_windows.cpp
+  DEPENDS ostrelka_win32_text normaliz)
+ostrelka_windows_library(ostrelka_version SOURCES version/semver.cpp)
+ostrelka_windows_library(ostrelka_handoff_frame SOURCES links/handoff_frame.cpp)
+ostrelka_windows_library(ostrelka_placement_codec
+  SOURCES placement/placement_codec.cpp DEPENDS nlohmann_json::nlohmann_json)
+ostrelka_windows_library(ostrelka_windows_port
+  SOURCES windows/toast_document.cpp windows/installer_command.cpp)
+# The Win32 layer: the system calls behind the core's platform interfaces.
+ostrelka_windows_library(ostrelka_win32
+  SOURCES win32/single_instance.cpp win32/scheme_registration.cpp win32/known_folders.cpp
+    win32/atomic_file_windows.cpp win32/shell_execute.cpp win32/idle_time.cpp
+  DEPENDS ostrelka_win32_text ostrelka_handoff_frame ostrelka_windows_port shell32 ole32 user32
+    advapi32)
+
+# One executable per folder, one CTest test each: every start under Wine costs about a second,
+# so the cases of an executable run in one go.
+function(ostrelka_windows_test name)
+  cmake_parse_arguments(ARG "NO_MAIN" "" "SOURCES;DEPENDS;ARGS" ${ARGN})
+  list(TRANSFORM ARG_SOURCES PREPEND ${PROJECT_SOURCE_DIR}/tests/)
+  add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${_src} ${PROJECT_SOURCE_DIR}/tests/support
+    ${PROJECT_SOURCE_DIR}/tests)
+  if(ARG_NO_MAIN)
+    target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} gtest gmock)
+  else()
+    target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} gtest gmock gtest_main)
+  endif()
+  target_compile_definitions(${name} PRIVATE OSTRELKA_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/url"
+    OSTRELKA_UNIT_TEST)
+  ostrelka_windows_options(${name})
+  add_test(NAME ${name} COMMAND ${name} ${ARG_ARGS})
+  set_tests_properties(${name} PROPERTIES LABELS windows TIMEOUT 300)
+endfunction()
+
+ostrelka_windows_test(text_tests SOURCES text/utf8_test.cpp)
+# The conformance run and the Bidi case expect ICU's IDNA results; how the system's differ is
+# the business of tests/win32/idna_windows_test.cpp.
+ostrelka_windows_test(url_tests SOURCES url/wpt_conformance_test.cpp url/url_test.cpp
+  DEPENDS ostrelka_url nlohmann_json::nlohmann_json
+  ARGS --gtest_filter=-WptConformance.*:UrlParse.LongInternationalHostsConvertLabelByLabel)
+ostrelka_windows_test(version_tests SOURCES version/semver_test.cpp DEPENDS ostrelka_version)
+ostrelka_windows_test(handoff_frame_tests SOURCES links/handoff_frame_test.cpp
+  DEPENDS ostrelka_handoff_frame)
+ostrelka_windows_test(placement_codec_tests SOURCES placement/placement_codec_test.cpp
+  DEPENDS ostrelka_placement_codec)
+ostrelka_windows_test(windows_port_tests
+  SOURCES windows/idle_ticks_test.cpp windows/installer_command_test.cpp
+    windows/toast_document_test.cpp
+  DEPENDS ostrelka_windows_port)
+ostrelka_windows_test(win32_tests NO_MAIN
+  SOURCES win32/win32_test_main.cpp win32/single_instance_test.cpp win32/system_test.cpp
+    win32/idna_windows_test.cpp
+  DEPENDS ostrelka_win32 ostrelka_url nlohmann_json::nlohmann_json)

@@ -1,0 +1,16 @@
+#include "win32/idle_time.h"
+
+#include <windows.h>
+
+#include "windows/idle_ticks.h"
+
+namespace ostrelka::win32 {
+
+std::uint32_t idle_seconds() {
+    LASTINPUTINFO last_input{};
+    last_input.cbSize = sizeof(last_input);
+    if (!GetLastInputInfo(&last_input)) return 0;
+    return windows::idle_seconds_from_ticks(GetTickCount(), last_input.dwTime);
+}
+
+}  // namespace ostrelka::win32

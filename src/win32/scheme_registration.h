@@ -1,0 +1,34 @@
+// The per-user registry entries that make Windows start the program for ostrelka:// links. The
+// program never writes them while it runs; the installer does, and tests check them here.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/expected.h"
+
+namespace ostrelka::win32 {
+
+struct RegistryEntry {
+    std::wstring key;         // below HKEY_CURRENT_USER
+    std::wstring value_name;  // empty: the key's default value
+    std::wstring data;        // REG_SZ
+};
+
+// The four values for `scheme`, `identifier` and the program's full path `executable`.
+std::vector<RegistryEntry> scheme_registration_entries(std::string_view scheme,
+                                                       std::string_view identifier,
+                                                       std::string_view executable);
+
+// Creates the keys (non-volatile, KEY_READ | KEY_WRITE) and sets the values under
+// HKEY_CURRENT_USER.
+Status write_registry_entries(const std::vector<RegistryEntry>& entries);
+
+// A REG_SZ value under HKEY_CURRENT_USER, or nothing when the key or value is missing or of
+// another type.
+std::optional<std::wstring> read_registry_text(const std::wstring& key,
+                                               const std::wstring& value_name);
+
+}  // namespace ostrelka::win32
