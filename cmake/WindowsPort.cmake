@@ -3,6 +3,8 @@
 # Left out because no Windows build of their libraries exists here: the HTTP client (libcurl),
 # ZIP extraction (libarchive), the minisign check (libsodium) and the Qt shell.
 
+enable_language(RC)
+
 # GCC 12's -O3 reports a false overlap in std::string's inlined copies (-Wrestrict), which our
 # warnings-as-errors would turn into a failed build; -O2, as the Linux build has, comes last.
 function(ostrelka_windows_options target)
@@ -59,6 +61,18 @@ ostrelka_windows_library(ostrelka_win32
   DEPENDS ostrelka_win32_text ostrelka_handoff_frame ostrelka_windows_port shell32 ole32 user32
     advapi32)
 
+# The executable's resources: icon group 32512 holds seven sizes of the product mark.
+set(OSTRELKA_ICON ${PROJECT_BINARY_DIR}/ostrelka.ico)
+set(OSTRELKA_MANIFEST ${_src}/win32/ostrelka.manifest)
+string(TIMESTAMP OSTRELKA_BUILD_YEAR "%Y" UTC)
+add_custom_command(OUTPUT ${OSTRELKA_ICON}
+  COMMAND convert ${PROJECT_SOURCE_DIR}/packaging/linux/icons/128x128.png
+    -define icon:auto-resize=128,96,64,48,32,24,16 ${OSTRELKA_ICON}
+  DEPENDS ${PROJECT_SOURCE_DIR}/packaging/linux/icons/128x128.png)
+configure_file(${_src}/win32/ostrelka.rc.in ${PROJECT_BINARY_DIR}/ostrelka.rc @ONLY)
+set_source_files_properties(${PROJECT_BINARY_DIR}/ostrelka.rc PROPERTIES
+  OBJECT_DEPENDS "${OSTRELKA_ICON};${OSTRELKA_MANIFEST}")
+
 # One executable per folder, one CTest test each: every start under Wine costs about a second,
 # so the cases of an executable run in one go.
 function(ostrelka_windows_test name)
@@ -96,5 +110,7 @@ ostrelka_windows_test(windows_port_tests
   DEPENDS ostrelka_windows_port)
 ostrelka_windows_test(win32_tests NO_MAIN
   SOURCES win32/win32_test_main.cpp win32/single_instance_test.cpp win32/system_test.cpp
-    win32/idna_windows_test.cpp
-  DEPENDS ostrelka_win32 ostrelka_url nlohmann_json::nlohmann_json)
+    win32/idna_windows_test.cpp win32/resources_test.cpp
+  DEPENDS ostrelka_win32 ostrelka_url nlohmann_json::nlohmann_json version)
+# The test executable carries the program's resources and reads them back.
+target_sources(win32_tests PRIVATE ${PROJECT_BINARY_DIR}/ostrelka.rc)
