@@ -31,7 +31,6 @@ void run_application(int argc, char** argv) {
     shell::Application application(argc, argv);
 
     application.register_facility(shell::make_single_instance_guard());
-    application.register_facility(shell::make_deep_link_facility());
     application.register_facility(shell::make_window_placement_facility());
 
     // The configuration built here is the one every part reads.

@@ -1,6 +1,6 @@
 #include "app/setup_application.h"
 
-#include "links/target_delivery.h"
+#include "links/launch.h"
 #include "menu/build_app_menu.h"
 #include "menu/handle_menu_choice.h"
 #include "web/window_factory.h"
@@ -8,10 +8,12 @@
 namespace ostrelka {
 
 Status setup_application(const ShellContext& shell) {
-    links::take_launch_link(shell);
-    shell->listen_link_event([weak = std::weak_ptr<Shell>(shell)](const std::string& payload) {
-        if (auto alive = weak.lock()) links::on_link_event(alive, payload);
-    });
+    links::handle_launch(shell, shell->launch_command_line(), links::Launch::first);
+    shell->set_later_launch_handler(
+        [weak = std::weak_ptr<Shell>(shell)](const LaunchCommandLine& command_line) {
+            if (auto alive = weak.lock())
+                links::handle_launch(alive, command_line, links::Launch::later);
+        });
 
     auto app_menu = menu::build_app_menu();
     if (!app_menu) return app_menu.error();

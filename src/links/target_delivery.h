@@ -1,8 +1,7 @@
-// Getting a deep-link target from a launch or a link event to the page in the main window, once.
+// Getting a later launch's deep-link target to the page in the main window, once.
 #pragma once
 
 #include <chrono>
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -12,23 +11,12 @@ namespace ostrelka::links {
 
 // How long a delivery waits when the main window does not show a panel page, so that the start
 // page can take the target itself first.
-inline constexpr std::chrono::nanoseconds kDeliveryWait =
-    std::chrono::seconds(1) + std::chrono::nanoseconds(500'000'000);
+inline constexpr std::chrono::milliseconds kDeliveryWait{1500};
 
-using Wait = std::function<void(std::chrono::nanoseconds)>;
-using DeliveryStarter = std::function<void(ShellContext)>;
-
-// Stores the first current link of the deep-link facility that translates in `Hedef`.
-void take_launch_link(const ShellContext& shell);
-
-// The link event's listener: stores the target, brings the main window forward and starts a
-// delivery. `start_delivery` runs `deliver_target` on a new detached thread unless replaced.
-void on_link_event(const ShellContext& shell, std::string_view payload);
-void on_link_event(const ShellContext& shell, std::string_view payload,
-                   const DeliveryStarter& start_delivery);
-
-void deliver_target(const ShellContext& shell);
-void deliver_target(const ShellContext& shell, const Wait& wait);
+// Hands what `Hedef` holds to the main window's page: at once when that page is a panel page,
+// otherwise after kDeliveryWait on the event loop. Whoever takes `Hedef` first delivers it; a
+// delivery that finds it empty, or no main window, does nothing.
+void start_delivery(const ShellContext& shell);
 
 // Show, restore and focus the main window; each step is tried even if an earlier one failed.
 void focus_main_window(const ShellContext& shell);

@@ -2,6 +2,7 @@
 // implements it (src/shell); unit tests use the in-memory fake in tests/support.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -26,6 +27,15 @@ using NewWindowHandler = std::function<void(const url::Url& requested)>;
 
 // Called on the event loop with the identifier of each normal menu entry the user chooses.
 using MenuHandler = std::function<void(const std::string& identifier)>;
+
+// A launch's command line: its arguments, argument 0 (the program path) first, and the folder it
+// was started in.
+struct LaunchCommandLine {
+    std::vector<std::string> arguments;
+    std::string working_directory;
+};
+// Called on the event loop with each later launch that the single-instance guard handed over.
+using LaterLaunchHandler = std::function<void(const LaunchCommandLine&)>;
 
 // A download the web view is about to start: the handler may replace the destination path.
 struct DownloadStart {
@@ -116,6 +126,14 @@ class Shell {
 
     // The asynchronous runtime: runs the task on a worker thread, off the event loop.
     virtual void run_async(std::function<void()> task) = 0;
+    // Runs the task on the event loop once `delay` has passed. A task still waiting when the event
+    // loop ends never runs.
+    virtual void run_later(std::chrono::milliseconds delay, std::function<void()> task) = 0;
+
+    // This launch's own command line.
+    virtual LaunchCommandLine launch_command_line() = 0;
+    // Later launches wait until a handler is set; each is answered once the handler has returned.
+    virtual void set_later_launch_handler(LaterLaunchHandler handler) = 0;
 
     // Desktop facilities.
     virtual Status hand_to_default_handler(const std::string& serialized_address) = 0;  // opener
@@ -128,12 +146,7 @@ class Shell {
     }
     // A transfer shown on the dock until the answer is destroyed; nothing where no dock is told.
     virtual std::unique_ptr<TransferProgress> start_transfer() { return nullptr; }
-    virtual std::optional<std::uint32_t> idle_milliseconds() = 0;    // nullopt: system cannot say
-    virtual Expected<std::vector<std::string>> current_links() = 0;  // deep-link facility
-    // The deep-link facility's link event: the listener gets each later event's payload.
-    virtual void listen_link_event(std::function<void(const std::string& payload)> listener) {
-        (void)listener;
-    }
+    virtual std::optional<std::uint32_t> idle_milliseconds() = 0;  // nullopt: system cannot say
     virtual std::optional<std::string> downloads_folder() = 0;
 
     // After an installer has taken over: the exit clean-up, without the orderly exit's window

@@ -7,6 +7,7 @@
 #include <ranges>
 
 #include "common/identity.h"
+#include "links/single_instance.h"
 #include "shell/browser_window.h"
 #include "shell/display_check.h"
 #include "shell/local_origin.h"
@@ -69,7 +70,9 @@ Status Application::build() {
     auto profile = make_web_profile(nullptr);
     if (!profile) return profile.error();
     profile_ = *profile;
-    shell_ = std::make_shared<QtShell>(profile_, dispatcher_, facilities_);
+    shell_ = std::make_shared<QtShell>(
+        profile_, dispatcher_, facilities_,
+        LaunchCommandLine{arguments, links::working_directory_or_empty()});
     for (const auto& facility : facilities_) {
         if (auto status = facility->start(*shell_); !status) return status;
     }

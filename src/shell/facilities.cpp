@@ -1,6 +1,5 @@
 #include "shell/facilities.h"
 
-#include "shell/deep_links.h"
 #include "shell/single_instance_guard.h"
 #include "shell/window_placement.h"
 
@@ -8,10 +7,6 @@ namespace ostrelka::shell {
 
 std::unique_ptr<Facility> make_single_instance_guard() {
     return std::make_unique<SingleInstanceGuard>();
-}
-
-std::unique_ptr<Facility> make_deep_link_facility() {
-    return std::make_unique<DeepLinks>();
 }
 
 std::unique_ptr<Facility> make_window_placement_facility() {

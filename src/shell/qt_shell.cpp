@@ -5,6 +5,7 @@
 #include <QDeadlineTimer>
 #include <QMenuBar>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <utility>
 
@@ -26,10 +27,13 @@ constexpr int kStopGraceMilliseconds = 1000;
 }  // namespace
 
 QtShell::QtShell(QWebEngineProfile* profile, BridgeDispatcher dispatcher,
-                 const std::vector<std::unique_ptr<Facility>>& facilities)
+                 const std::vector<std::unique_ptr<Facility>>& facilities,
+                 LaunchCommandLine launch_command_line)
     : profile_(profile),
       dispatcher_(std::move(dispatcher)),
       facilities_(facilities),
+      launch_command_line_(std::move(launch_command_line)),
+      timers_context_(std::make_unique<QObject>()),
       app_menu_(new AppMenuBar(qApp)) {
     runtime_.setMaxThreadCount(kRuntimeThreads);
 }
@@ -91,6 +95,43 @@ void QtShell::run_async(std::function<void()> task) {
     runtime_.start(std::move(task));
 }
 
+// A single-shot timer dies with its context, so deleting the context in stop() drops every task
+// that is still waiting.
+void QtShell::run_later(std::chrono::milliseconds delay, std::function<void()> task) {
+    gui_.run(0, [&] {
+        if (timers_context_) QTimer::singleShot(delay, timers_context_.get(), std::move(task));
+        return 0;
+    });
+}
+
+void QtShell::set_later_launch_handler(LaterLaunchHandler handler) {
+    gui_.run(0, [&] {
+        later_launch_handler_ = std::move(handler);
+        listen_for_later_launches();
+        return 0;
+    });
+}
+
+void QtShell::accept_later_launches(int listening_socket) {
+    instance_socket_ = listening_socket;
+    listen_for_later_launches();
+}
+
+// Until both the socket and the handler are there, later launches wait in the socket's backlog, so
+// none is answered before it has been dealt with.
+void QtShell::listen_for_later_launches() {
+    if (later_launches_ || instance_socket_ < 0 || !later_launch_handler_) return;
+    later_launches_ =
+        std::make_unique<InstanceListener>(instance_socket_, [this](const links::Handoff& handoff) {
+            later_launch_handler_({handoff.arguments, handoff.working_directory});
+        });
+}
+
+void QtShell::stop_accepting_later_launches() {
+    later_launches_.reset();
+    instance_socket_ = -1;
+}
+
 Status QtShell::hand_to_default_handler(const std::string& serialized_address) {
     return open_with_desktop_handler(serialized_address);
 }
@@ -110,14 +151,6 @@ std::unique_ptr<TransferProgress> QtShell::start_transfer() {
 
 std::optional<std::uint32_t> QtShell::idle_milliseconds() {
     return gui_.run(std::optional<std::uint32_t>{}, [] { return desktop_idle_milliseconds(); });
-}
-
-Expected<std::vector<std::string>> QtShell::current_links() {
-    return deep_links_.current_links();
-}
-
-void QtShell::listen_link_event(std::function<void(const std::string& payload)> listener) {
-    deep_links_.listen(std::move(listener));
 }
 
 std::optional<std::string> QtShell::downloads_folder() {
@@ -147,6 +180,8 @@ void QtShell::set_menu_handler(MenuHandler handler) {
 
 void QtShell::stop() {
     gui_.close();
+    stop_accepting_later_launches();
+    timers_context_.reset();
     runtime_.clear();
     // Tasks blocked on the event loop are released here; a task that never ends is left behind.
     QDeadlineTimer grace(kStopGraceMilliseconds);

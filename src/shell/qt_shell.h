@@ -12,12 +12,12 @@
 #include <mutex>
 #include <vector>
 
-#include "links/deep_link_facility.h"
 #include "port/shell_context.h"
 #include "shell/app_menu_bar.h"
 #include "shell/bridge_endpoint.h"
 #include "shell/facility.h"
 #include "shell/gui_thread.h"
+#include "shell/instance_listener.h"
 #include "shell/shell_window.h"
 
 namespace ostrelka::shell {
@@ -25,7 +25,8 @@ namespace ostrelka::shell {
 class QtShell final : public Shell, public std::enable_shared_from_this<QtShell> {
   public:
     QtShell(QWebEngineProfile* profile, BridgeDispatcher dispatcher,
-            const std::vector<std::unique_ptr<Facility>>& facilities);
+            const std::vector<std::unique_ptr<Facility>>& facilities,
+            LaunchCommandLine launch_command_line);
 
     SharedState& state() override { return state_; }
 
@@ -34,6 +35,14 @@ class QtShell final : public Shell, public std::enable_shared_from_this<QtShell>
     Expected<WindowHandle> create_window(WindowSpec spec) override;
 
     void run_async(std::function<void()> task) override;
+    void run_later(std::chrono::milliseconds delay, std::function<void()> task) override;
+
+    LaunchCommandLine launch_command_line() override { return launch_command_line_; }
+    void set_later_launch_handler(LaterLaunchHandler handler) override;
+    // The single-instance guard's socket, which stays the guard's; later launches on it are read
+    // once the later-launch handler is set, until stop_accepting_later_launches().
+    void accept_later_launches(int listening_socket);
+    void stop_accepting_later_launches();
 
     Status hand_to_default_handler(const std::string& serialized_address) override;
     void notify(const std::string& title, const std::string& text) override;
@@ -41,8 +50,6 @@ class QtShell final : public Shell, public std::enable_shared_from_this<QtShell>
                            const std::string& path) override;
     std::unique_ptr<TransferProgress> start_transfer() override;
     std::optional<std::uint32_t> idle_milliseconds() override;
-    Expected<std::vector<std::string>> current_links() override;
-    void listen_link_event(std::function<void(const std::string& payload)> listener) override;
     std::optional<std::string> downloads_folder() override;
     Status set_application_menu(const menu::MenuBar& bar) override;
     void set_menu_handler(MenuHandler handler) override;
@@ -54,14 +61,14 @@ class QtShell final : public Shell, public std::enable_shared_from_this<QtShell>
 
     const GuiThread& gui() const { return gui_; }
     QWebEngineProfile* profile() const { return profile_; }
-    links::DeepLinkFacility& deep_links() { return deep_links_; }
 
-    // The event loop has ended: no more work is carried to it, queued tasks are dropped, and
-    // running ones get a short while to finish.
+    // The event loop has ended: no more work is carried to it, queued and delayed tasks are
+    // dropped, later launches are no longer read, and running tasks get a short while to finish.
     void stop();
 
   private:
     Expected<WindowHandle> create_window_on_gui_thread(WindowSpec spec);
+    void listen_for_later_launches();
 
     SharedState state_;  // Yakinlik, then Hedef
     GuiThread gui_;
@@ -69,7 +76,12 @@ class QtShell final : public Shell, public std::enable_shared_from_this<QtShell>
     BridgeDispatcher dispatcher_;
     const std::vector<std::unique_ptr<Facility>>& facilities_;
     QThreadPool runtime_;
-    links::DeepLinkFacility deep_links_{{links::kDeepLinkScheme}};
+    const LaunchCommandLine launch_command_line_;
+    // Later launches and delayed tasks live on the event-loop thread and end with stop().
+    int instance_socket_ = -1;
+    LaterLaunchHandler later_launch_handler_;
+    std::unique_ptr<InstanceListener> later_launches_;
+    std::unique_ptr<QObject> timers_context_;
     std::atomic<bool> restart_requested_{false};
     QPointer<AppMenuBar> app_menu_;  // owned by the application object, which outlives use
 

@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <variant>
 
-#include "links/instance_handoff.h"
 #include "shell/qt_shell.h"
 
 namespace ostrelka::shell {
@@ -28,17 +27,12 @@ Status SingleInstanceGuard::start_before_gui(const std::vector<std::string>& arg
 }
 
 Status SingleInstanceGuard::start(QtShell& shell) {
-    const std::weak_ptr<QtShell> weak_shell = shell.shared_from_this();
-    listener_ = std::make_unique<InstanceListener>(
-        guard_->listening_socket(), [weak_shell](const links::Handoff& handoff) {
-            if (auto alive = weak_shell.lock())
-                links::receive_handoff(alive, alive->deep_links(), handoff);
-        });
+    shell.accept_later_launches(guard_->listening_socket());
     return {};
 }
 
-void SingleInstanceGuard::exiting(QtShell&) {
-    listener_.reset();
+void SingleInstanceGuard::exiting(QtShell& shell) {
+    shell.stop_accepting_later_launches();
     guard_.reset();  // closes and removes the socket before it lets go of the lock
 }
 

@@ -1,13 +1,12 @@
 // The single-instance guard: a later launch hands its command line to the running instance and
-// ends before anything else starts; the first instance listens for such launches until exit.
+// ends before anything else starts; the first instance keeps the lock and the socket on which the
+// shell reads such launches until exit.
 #pragma once
 
-#include <memory>
 #include <optional>
 
 #include "links/single_instance.h"
 #include "shell/facility.h"
-#include "shell/instance_listener.h"
 
 namespace ostrelka::shell {
 
@@ -20,7 +19,6 @@ class SingleInstanceGuard final : public Facility {
 
   private:
     std::optional<links::InstanceGuard> guard_;
-    std::unique_ptr<InstanceListener> listener_;
 };
 
 }  // namespace ostrelka::shell

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <map>
@@ -99,17 +100,19 @@ class FakeShell : public Shell {
     FakeShell() { FakeShellRegistry::instance().add(this); }
     ~FakeShell() override { FakeShellRegistry::instance().remove(this); }
 
-    // Drops everything that may hold this shell: recorded windows' handlers, tasks, listeners.
+    // Drops everything that may hold this shell: recorded windows' handlers, tasks and handlers.
     // Releasing the last handler may destroy this shell, so they die after the lock is gone.
     void release_handlers() {
         std::vector<WindowSpec> released_specs;
         std::deque<std::function<void()>> released_tasks;
-        std::vector<std::function<void(const std::string&)>> released_listeners;
+        std::vector<DelayedTask> released_delayed_tasks;
+        LaterLaunchHandler released_later_launch_handler;
         MenuHandler released_menu_handler;
         std::lock_guard lock(mutex);
         released_specs.swap(specs);
         released_tasks.swap(tasks);
-        released_listeners.swap(link_listeners);
+        released_delayed_tasks.swap(delayed_tasks);
+        released_later_launch_handler.swap(later_launch_handler);
         released_menu_handler.swap(menu_handler);
     }
 
@@ -168,6 +171,26 @@ class FakeShell : public Shell {
         }
     }
 
+    // Delayed tasks wait until the test runs them, in the order they were asked for.
+    void run_later(std::chrono::milliseconds delay, std::function<void()> task) override {
+        std::lock_guard lock(mutex);
+        delayed_tasks.push_back({delay, std::move(task)});
+    }
+    void run_delayed_tasks() {
+        std::vector<DelayedTask> due;
+        {
+            std::lock_guard lock(mutex);
+            due.swap(delayed_tasks);
+        }
+        for (auto& task : due) task.task();
+    }
+
+    LaunchCommandLine launch_command_line() override { return launch; }
+    void set_later_launch_handler(LaterLaunchHandler handler) override {
+        std::lock_guard lock(mutex);
+        later_launch_handler = std::move(handler);
+    }
+
     Status hand_to_default_handler(const std::string& serialized_address) override {
         std::lock_guard lock(mutex);
         opened.push_back(serialized_address);
@@ -184,16 +207,8 @@ class FakeShell : public Shell {
         notified_files.push_back(path);
     }
     std::optional<std::uint32_t> idle_milliseconds() override { return idle_ms; }
-    Expected<std::vector<std::string>> current_links() override {
-        if (!links) return Error{"no links"};
-        return *links;
-    }
     std::optional<std::string> downloads_folder() override { return downloads; }
     void end_process_for_update() override { ended_for_update = true; }
-    void listen_link_event(std::function<void(const std::string& payload)> listener) override {
-        std::lock_guard lock(mutex);
-        link_listeners.push_back(std::move(listener));
-    }
     Status set_application_menu(const menu::MenuBar& bar) override {
         if (fail_menu) return Error{"menu failed"};
         installed_menu = bar;
@@ -205,14 +220,19 @@ class FakeShell : public Shell {
     bool fail_window_creation = false;
     std::vector<WindowSpec> specs;
     std::deque<std::function<void()>> tasks;
+    struct DelayedTask {
+        std::chrono::milliseconds delay;
+        std::function<void()> task;
+    };
+    std::vector<DelayedTask> delayed_tasks;
+    LaunchCommandLine launch;
+    LaterLaunchHandler later_launch_handler;
     std::vector<std::string> opened;
     std::vector<std::pair<std::string, std::string>> notifications;
     std::vector<std::string> notified_files;  // of notifications that show a file
     std::optional<std::uint32_t> idle_ms;
-    std::optional<std::vector<std::string>> links = std::vector<std::string>{};
     std::optional<std::string> downloads;
     std::atomic<bool> ended_for_update{false};
-    std::vector<std::function<void(const std::string& payload)>> link_listeners;
     bool fail_menu = false;
     std::optional<menu::MenuBar> installed_menu;
     MenuHandler menu_handler;

@@ -1,0 +1,121 @@
+#include "links/launch.h"
+
+#include <gtest/gtest.h>
+
+#include "links/target_delivery.h"
+#include "support/fake_shell.h"
+
+namespace ostrelka::links {
+namespace {
+
+using testing::FakeShell;
+
+const std::string P = "https://panel.localhost";
+const std::string kStartPage = "ostrelka-app://local/index.html";
+const std::vector<std::string> kFocused{"show", "unminimize", "focus"};
+
+TEST(LinkRule, NeedsExactlyOneAbsoluteAddressOfOurScheme) {
+    const std::pair<std::vector<std::string>, std::optional<std::string>> cases[] = {
+        {{"prog", "ostrelka://gorevler"}, "ostrelka://gorevler"},
+        {{"prog", "OSTRELKA://Gorevler"}, "ostrelka://Gorevler"},
+        {{"prog", "ostrelka:gorevler"}, "ostrelka:gorevler"},  // translation refuses it later
+        {{"prog", "ostrelka://a?q=\"x\""}, "ostrelka://a?q=%22x%22"},
+        {{"prog"}, std::nullopt},
+        {{}, std::nullopt},
+        {{"prog", "ostrelka://a", "ostrelka://b"}, std::nullopt},
+        {{"prog", "https://panel.localhost/"}, std::nullopt},
+        {{"prog", "ostrelkax://gorevler"}, std::nullopt},
+        {{"prog", "gorevler"}, std::nullopt},
+        {{"prog", ""}, std::nullopt},
+    };
+    for (const auto& [arguments, link] : cases) {
+        EXPECT_EQ(link_of_command_line(arguments), link)
+            << (arguments.size() > 1 ? arguments[1] : "");
+    }
+}
+
+struct HandleLaunch : ::testing::Test {
+    std::shared_ptr<FakeShell> fake = std::make_shared<FakeShell>();
+    ShellContext shell = fake;
+
+    void launch(std::vector<std::string> arguments, Launch which = Launch::later) {
+        handle_launch(shell, {std::move(arguments), "/home/kullanici"}, which);
+    }
+    std::optional<std::string> hedef() {
+        auto target = shell->state().hedef.take();
+        if (target) shell->state().hedef.replace(*target);
+        return target;
+    }
+};
+
+TEST_F(HandleLaunch, FirstLaunchOnlyStoresTheTarget) {
+    auto main = fake->add_window("main", P + "/panel");
+    launch({"prog", "ostrelka://gorevler"}, Launch::first);
+    EXPECT_EQ(hedef(), P + "/gorevler");
+    EXPECT_TRUE(main->calls.empty());
+    EXPECT_TRUE(fake->delayed_tasks.empty());
+
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"prog"}, {"prog", "ostrelka://a..b"}}) {
+        (void)shell->state().hedef.take();
+        launch(arguments, Launch::first);
+        EXPECT_EQ(hedef(), std::nullopt);
+    }
+}
+
+TEST_F(HandleLaunch, LaterLaunchReplacesTheTargetFocusesAndDelivers) {
+    auto main = fake->add_window("main", P + "/panel");
+    shell->state().hedef.replace(P + "/older");
+    launch({"prog", "ostrelka://mesajlar#son"});
+    EXPECT_EQ(main->scripts, std::vector<std::string>{delivery_script(P + "/mesajlar#son")});
+    EXPECT_EQ(hedef(), std::nullopt) << "the delivery took it";
+    // Once for the link, once more for the launch itself.
+    EXPECT_EQ(main->calls, (std::vector<std::string>{"show", "unminimize", "focus", "eval", "show",
+                                                     "unminimize", "focus"}));
+}
+
+TEST_F(HandleLaunch, LaterLaunchWithoutAUsableLinkOnlyBringsTheMainWindowForward) {
+    auto main = fake->add_window("main", P + "/panel");
+    shell->state().hedef.replace(P + "/kept");
+    for (const std::vector<std::string>& arguments : {std::vector<std::string>{"prog"},
+                                                      {"prog", "ostrelka://a", "ostrelka://b"},
+                                                      {"prog", "ostrelka://../b"},
+                                                      {"prog", "ostrelka://a..b"},
+                                                      {"prog", "https://panel.localhost/a"}}) {
+        main->calls.clear();
+        launch(arguments);
+        EXPECT_EQ(main->calls, kFocused) << arguments.size();
+    }
+    EXPECT_EQ(hedef(), P + "/kept");
+    EXPECT_TRUE(main->scripts.empty());
+    EXPECT_TRUE(fake->delayed_tasks.empty());
+}
+
+// The URL parser has already resolved dot segments after the host; only what survives that
+// reaches translation.
+TEST_F(HandleLaunch, TranslatesTheSerializedLink) {
+    launch({"prog", "ostrelka://gorevler/x/../12"});
+    EXPECT_EQ(hedef(), P + "/gorevler/12");
+}
+
+TEST_F(HandleLaunch, WithoutAMainWindowStoresAndLeavesTheRestToTheDelivery) {
+    auto other = fake->add_window("p-1", P + "/panel");
+    launch({"prog", "ostrelka://gorevler"});
+    EXPECT_EQ(hedef(), P + "/gorevler");
+    EXPECT_TRUE(other->calls.empty());
+    EXPECT_EQ(fake->delayed_tasks.size(), 1U);
+}
+
+// Two launches within the delivery wait: each starts a delivery, the newest target wins and
+// reaches the page once.
+TEST_F(HandleLaunch, ABurstOfLinksDeliversOnlyTheNewestOnce) {
+    auto main = fake->add_window("main", kStartPage);
+    launch({"prog", "ostrelka://gorevler"});
+    launch({"prog", "ostrelka://takvim"});
+    ASSERT_EQ(fake->delayed_tasks.size(), 2U);
+    fake->run_delayed_tasks();
+    EXPECT_EQ(main->scripts, std::vector<std::string>{delivery_script(P + "/takvim")});
+}
+
+}  // namespace
+}  // namespace ostrelka::links
