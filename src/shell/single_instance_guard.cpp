@@ -14,14 +14,10 @@ Status SingleInstanceGuard::start_before_gui(const std::vector<std::string>& arg
         guard_.emplace(std::move(*kept));
         return {};
     }
-    auto claimed = links::claim_single_instance(*folder);
+    auto claimed = links::claim_or_hand_over(*folder, arguments);
     if (!claimed) return claimed.error();
-    if (std::holds_alternative<links::AnotherInstanceRuns>(*claimed)) {
-        // Whether or not the running instance answered, this launch's part is over; nothing else
-        // of the program has started, so there is nothing more to clean up.
-        (void)links::hand_over(*folder, {links::working_directory_or_empty(), arguments});
-        std::exit(EXIT_SUCCESS);
-    }
+    // Nothing else of the program has started, so there is nothing more to clean up.
+    if (std::holds_alternative<links::HandedOver>(*claimed)) std::exit(EXIT_SUCCESS);
     guard_.emplace(std::move(std::get<links::InstanceGuard>(*claimed)));
     return {};
 }
