@@ -14,8 +14,8 @@ BridgeDispatcher make_bridge_dispatcher(BridgeSettings settings) {
                ShellContext shell, const BridgeCaller& caller, const std::string& command,
                const nlohmann::json& args, BridgeReply reply) {
         const auto* row = find_command(command);
-        if (!row || !is_command_permitted(command, caller.window_label,
-                                          CallingPage{caller.local_page, caller.page_url})) {
+        if (!row || !is_row_permitted(*row, caller.window_label,
+                                      CallingPage{caller.local_page, caller.page_url})) {
             reply(Rejection{refused_text(command)});
             return;
         }
