@@ -1,31 +1,46 @@
 #!/usr/bin/python3
 """Ostrelka beside Chromium's app mode, on this machine, against the development panel.
 
-Prints medians of repeated runs: cold start to the panel page's load event, total PSS of the
-process tree two seconds after that load, a second launch carrying a link (to its exit, and to the
-target page's load), and the bridge's round trip for `magaza` and `bildir`. Needs root (the panel
+Prints medians of repeated cold starts, the two programs' runs interleaved: the timeline of a start
+(the program's own moments, which it writes when OSTRELKA_TIMELINE is set, the first paint of the
+start page's orange mark on the screen, and the panel page's navigation timing), the time to the
+panel page's load event, and the total PSS of the process tree two seconds after that load and
+again after a longer idle spell. Then a second launch carrying a link (to its exit, and to the
+target page's load) and the bridge's round trip for `magaza` and `bildir`. Needs root (the panel
 binds port 443) and Debian's chromium for the comparison.
 
     /usr/bin/python3 bench/desktop_benchmarks.py build/src/app/ostrelka [--runs 5]
 """
 
 import argparse
+import ctypes
+import ctypes.util
 import json
 import os
+import re
 import shutil
 import statistics
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "tests" / "e2e"))
-from harness import Desktop, DevPanel, Program, ThrowawayHome, X11, ca_bundle_with  # noqa: E402
-from harness import program_environment  # noqa: E402
+from harness import Desktop, DevPanel, Program, ThrowawayHome, program_environment  # noqa: E402
+from harness.desktop import SCREEN  # noqa: E402
 
 CHROMIUM = "/usr/bin/chromium"
 BRIDGE_CALLS = 2000
+# The panel page's own account of its navigation (milliseconds from its time origin, which is when
+# the navigation to it started).
+NAVIGATION_TIMING = """
+    const entry = performance.getEntriesByType("navigation")[0];
+    return {origin: performance.timeOrigin, connectStart: entry.connectStart,
+            connectEnd: entry.connectEnd, requestStart: entry.requestStart,
+            responseStart: entry.responseStart, loadEventStart: entry.loadEventStart};
+"""
 
 
 def process_tree(root_pid):
@@ -57,13 +72,96 @@ def total_pss_mib(root_pid):
     return total_kib / 1024
 
 
+class _XImage(ctypes.Structure):
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                ("format", ctypes.c_int), ("data", ctypes.c_void_p), ("byte_order", ctypes.c_int),
+                ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int),
+                ("bitmap_pad", ctypes.c_int), ("depth", ctypes.c_int),
+                ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int)]
+
+
+class PaintWatch(threading.Thread):
+    """Polls the middle of the screen for the start page's orange mark (#EB4213, allowing for the
+    pulse's first frames) and keeps the wall-clock time it first appeared."""
+
+    REGION = 480
+    INTERVAL = 0.01
+    MARK_PIXELS = 50
+
+    def __init__(self, display):
+        super().__init__(daemon=True)
+        self.display = display.encode()
+        self.seen = None
+        self.ending = threading.Event()
+
+    # 32-bit pixels, little-endian BGRX; a match counts only where a pixel begins.
+    ORANGE = re.compile(rb"[\x00-\x2f][\x31-\x57][\xd9-\xff]")
+
+    def orange_pixels(self, data):
+        return sum(1 for found in self.ORANGE.finditer(data) if found.start() % 4 == 0)
+
+    def run(self):
+        xlib = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+        xlib.XOpenDisplay.restype = ctypes.c_void_p
+        xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        xlib.XDefaultRootWindow.restype = ctypes.c_ulong
+        xlib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        xlib.XGetImage.restype = ctypes.POINTER(_XImage)
+        xlib.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                                   ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        xlib.XDestroyImage.argtypes = [ctypes.POINTER(_XImage)]
+        xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        connection = xlib.XOpenDisplay(self.display)
+        root = xlib.XDefaultRootWindow(connection)
+        left, top = (SCREEN[0] - self.REGION) // 2, (SCREEN[1] - self.REGION) // 2
+        try:
+            while not self.ending.is_set():
+                polled = time.time()
+                image = xlib.XGetImage(connection, root, left, top, self.REGION, self.REGION,
+                                       0xffffffff, 2)  # ZPixmap
+                data = ctypes.string_at(image.contents.data,
+                                        image.contents.bytes_per_line * self.REGION)
+                xlib.XDestroyImage(image)
+                if self.orange_pixels(data) >= self.MARK_PIXELS:
+                    self.seen = polled
+                    return
+                self.ending.wait(self.INTERVAL)
+        finally:
+            xlib.XCloseDisplay(connection)
+
+    def stop(self):
+        self.ending.set()
+        self.join()
+
+
+def read_timeline(log, started):
+    """The program's timeline lines as (moment, milliseconds after `started`)."""
+    moments = []
+    for line in log.read_text(errors="replace").splitlines():
+        if line.startswith("ostrelka-timeline "):
+            _, at, moment = line.split(" ", 2)
+            moments.append((moment, (float(at) - started) * 1000))
+    return moments
+
+
+def named_moments(timeline, panel_root):
+    """The timeline's moments under stable names: the first of each kind counts."""
+    named = {}
+    for moment, at in timeline:
+        kind, _, detail = moment.partition(" ")
+        if kind in ("navigation", "load-finished"):
+            detail = "panel" if detail.startswith(panel_root) else "start page"
+        name = f"{kind} {detail}".strip()
+        named.setdefault(name, at)
+    return named
+
+
 class Bench:
-    def __init__(self, binary, work):
+    def __init__(self, binary, work, ostrelka_environment=None):
         self.binary, self.work = Path(binary).resolve(), work
+        self.ostrelka_environment = ostrelka_environment or {}
         self.desktop = Desktop(work / "desktop")
         self.panel = DevPanel(work / "panel")
-        self.ca_bundle = ca_bundle_with(self.panel.ca_path, work / "ca-bundle.crt")
-        self.x11 = X11(self.desktop.display)
         self.runs = 0
 
     def stop(self):
@@ -80,37 +178,60 @@ class Bench:
 
     def start_ostrelka(self, home, *arguments):
         environment = program_environment(self.desktop, home)
-        return Program(self.binary, arguments, environment, home.root / f"log-{time.time_ns()}",
-                       ca_bundle=self.ca_bundle)
+        return Program(self.binary, arguments, environment, home.root / f"log-{time.time_ns()}")
 
-    def start_chromium(self, home):
-        environment = program_environment(self.desktop, home)
+    def ostrelka_command(self, home):
+        return [str(self.binary)], {"OSTRELKA_TIMELINE": "1", **self.ostrelka_environment}
+
+    def chromium_command(self, home):
         command = [CHROMIUM, f"--app={self.panel.panel_url('/panel')}",
                    f"--user-data-dir={home.root / 'chromium-profile'}", "--no-first-run",
                    "--disable-background-networking", "--disable-component-update",
                    "--disable-sync", "--ozone-platform=x11"]
         if os.geteuid() == 0:
             command.append("--no-sandbox")
-        log = open(home.root / "chromium.log", "wb")
-        return subprocess.Popen(command, env=environment, stdout=log, stderr=log,
-                                start_new_session=True)
+        return command, {}
 
-    def cold_start(self, start):
-        """Seconds from process start to the panel page's load event, and the tree's PSS in MiB
-        two seconds later."""
+    def cold_start(self, command_for, idle_seconds):
+        """One cold start, both programs started alike: seconds to the panel page's load event,
+        the tree's PSS in MiB two seconds later and after `idle_seconds` more, and the timeline in
+        milliseconds from process start."""
         self.panel.reset()
         home = self.fresh_home()
-        started = time.time()
-        process = start(home)
-        pid = process.pid
+        command, extra = command_for(home)
+        environment = program_environment(self.desktop, home, extra)
+        log = home.root / "program.log"
+        watch = PaintWatch(self.desktop.display)
+        watch.start()
+        with open(log, "wb") as output:
+            started = time.time()
+            process = subprocess.Popen(command, env=environment, stdin=subprocess.DEVNULL,
+                                       stdout=output, stderr=output, start_new_session=True)
         try:
             load = self.panel.wait_load(path="/panel", timeout=60)
             seconds = load["time"] - started
             time.sleep(2)
-            memory = total_pss_mib(pid)
+            memory = total_pss_mib(process.pid)
+            watch.stop()
+            timing = self.panel.run(load, NAVIGATION_TIMING)["value"]
+            time.sleep(idle_seconds)
+            idle_memory = total_pss_mib(process.pid)
         finally:
+            watch.stop()
             stop(process)
-        return seconds, memory
+        timeline = named_moments(read_timeline(log, started), self.panel.panel_root)
+        if watch.seen is not None:
+            timeline["first paint of the orange mark"] = (watch.seen - started) * 1000
+        origin = timing["origin"] / 1000 - started
+        timeline["panel navigation started"] = origin * 1000
+        for name, key in (("panel connection opened", "connectStart"),
+                          ("panel request sent", "requestStart"),
+                          ("panel response received", "responseStart"),
+                          ("panel load event", "loadEventStart")):
+            if timing[key] > 0:
+                timeline[name] = origin * 1000 + timing[key]
+        return {"seconds": seconds, "memory": memory, "idle_memory": idle_memory,
+                "timeline": timeline}
 
     def second_launch(self, repeats):
         """Per repeat: seconds from a second launch's start to its exit, and to the load of the
@@ -172,9 +293,6 @@ class Bench:
 
 
 def stop(process):
-    if isinstance(process, Program):
-        process.kill()
-        return
     try:
         os.killpg(process.pid, 9)
     except ProcessLookupError:
@@ -186,38 +304,72 @@ def median(values):
     return statistics.median(values)
 
 
+def print_timelines(ostrelka, chromium):
+    """Median milliseconds from process start of every moment, in the order of Ostrelka's."""
+    def medians(runs):
+        names = {name for run in runs for name in run["timeline"]}
+        return {name: median([run["timeline"][name] for run in runs if name in run["timeline"]])
+                for name in names}
+    ours, theirs = medians(ostrelka), medians(chromium) if chromium else {}
+    print(f"{'timeline of a start (median ms from process start)':<52} {'Ostrelka':>9} {'Chromium':>9}")
+    for name in sorted(ours.keys() | theirs.keys(), key=lambda n: ours.get(n, theirs.get(n))):
+        mine = f"{ours[name]:9.0f}" if name in ours else f"{'':9}"
+        other = f"{theirs[name]:9.0f}" if name in theirs else ""
+        print(f"  {name:<50} {mine} {other}")
+
+
+def print_ratio(label, unit, mine, theirs, scale=1):
+    print(f"{label:<30} Ostrelka {mine * scale:7.0f} {unit:<3}", end="")
+    if theirs is None:
+        print("   (chromium not installed)")
+    else:
+        print(f"   Chromium app {theirs * scale:7.0f} {unit:<3}   ratio {mine / theirs:.2f}")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("binary")
     parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--idle-seconds", type=int, default=30)
     parser.add_argument("--second-launches", type=int, default=20)
+    parser.add_argument("--cold-starts-only", action="store_true")
+    parser.add_argument("--ostrelka-env", action="append", default=[], metavar="NAME=VALUE",
+                        help="an environment variable for Ostrelka's cold starts, to try a setting")
     options = parser.parse_args()
     work = Path(tempfile.mkdtemp(prefix="ostrelka-bench-"))
-    bench = Bench(options.binary, work)
+    bench = Bench(options.binary, work, dict(item.split("=", 1) for item in options.ostrelka_env))
+    have_chromium = Path(CHROMIUM).exists()
+    ostrelka, chromium = [], []
     try:
-        ostrelka = [bench.cold_start(lambda home: bench.start_ostrelka(home)) for _ in range(options.runs)]
-        have_chromium = Path(CHROMIUM).exists()
-        chromium = [bench.cold_start(bench.start_chromium) for _ in range(options.runs)] if have_chromium else []
-        exits, arrivals = bench.second_launch(options.second_launches)
-        bridges = {name: bench.bridge(name, args) for name, args in
-                   (("magaza", {}), ("bildir", {"baslik": "Ölçüm", "metin": "Köprü"}))}
+        for run in range(options.runs):
+            # Interleaved, each going first every other time, so machine noise hits both alike.
+            order = [(ostrelka, bench.ostrelka_command)]
+            if have_chromium:
+                order.append((chromium, bench.chromium_command))
+            for results, command_for in (order if run % 2 == 0 else order[::-1]):
+                results.append(bench.cold_start(command_for, options.idle_seconds))
+        if not options.cold_starts_only:
+            exits, arrivals = bench.second_launch(options.second_launches)
+            bridges = {name: bench.bridge(name, args) for name, args in
+                       (("magaza", {}), ("bildir", {"baslik": "Ölçüm", "metin": "Köprü"}))}
     finally:
         bench.stop()
         shutil.rmtree(work, ignore_errors=True)
 
-    start_o, memory_o = median([s for s, _ in ostrelka]), median([m for _, m in ostrelka])
-    print(f"machine: {os.uname().nodename}, {os.cpu_count()} cores; runs: {options.runs}")
-    print(f"cold start to panel load     Ostrelka {start_o * 1000:7.0f} ms", end="")
-    if chromium:
-        start_c, memory_c = median([s for s, _ in chromium]), median([m for _, m in chromium])
-        print(f"   Chromium app {start_c * 1000:7.0f} ms   ratio {start_o / start_c:.2f}")
-    else:
-        print("   (chromium not installed)")
-    print(f"PSS of process tree (+2 s)   Ostrelka {memory_o:7.0f} MiB", end="")
-    if chromium:
-        print(f"  Chromium app {memory_c:7.0f} MiB  ratio {memory_o / memory_c:.2f}")
-    else:
-        print()
+    def figure(runs, key):
+        return median([run[key] for run in runs]) if runs else None
+
+    print(f"machine: {os.uname().nodename}, {os.cpu_count()} cores, load average "
+          f"{os.getloadavg()[0]:.2f}; runs: {options.runs} of each, interleaved")
+    print_timelines(ostrelka, chromium)
+    print_ratio("cold start to panel load", "ms", figure(ostrelka, "seconds"),
+                figure(chromium, "seconds"), scale=1000)
+    print_ratio("PSS of process tree (+2 s)", "MiB", figure(ostrelka, "memory"),
+                figure(chromium, "memory"))
+    print_ratio(f"PSS, {options.idle_seconds} s idle later", "MiB",
+                figure(ostrelka, "idle_memory"), figure(chromium, "idle_memory"))
+    if options.cold_starts_only:
+        return
     print(f"second launch with a link    to exit {median(exits) * 1000:.1f} ms, "
           f"to target page load {median(arrivals) * 1000:.1f} ms (median of {len(exits)})")
     for name, figures in bridges.items():

@@ -14,6 +14,7 @@
 #include "shell/product_mark.h"
 #include "shell/program_restart.h"
 #include "shell/qt_shell.h"
+#include "shell/startup_timeline.h"
 #include "shell/web_profile.h"
 
 namespace ostrelka::shell {
@@ -48,6 +49,7 @@ void Application::install_setup(SetupSequence setup) {
 }
 
 Status Application::build() {
+    mark_startup_moment("program");
     const std::vector<std::string> arguments(argv_, argv_ + argc_);
     for (const auto& facility : facilities_) {
         if (auto status = facility->start_before_gui(arguments); !status) return status;
@@ -61,6 +63,7 @@ Status Application::build() {
     // choose for themselves.
     if (!platform->empty()) setenv("QT_QPA_PLATFORM", platform->c_str(), /*overwrite=*/1);
     application_ = std::make_unique<QApplication>(argc_, argv_);
+    mark_startup_moment("application");
     if (!platform->empty()) unsetenv("QT_QPA_PLATFORM");
     QApplication::setApplicationName(QLatin1String(identity::kPackageName));
     QApplication::setApplicationVersion(QLatin1String(identity::kVersion));
@@ -70,6 +73,7 @@ Status Application::build() {
     auto profile = make_web_profile(nullptr);
     if (!profile) return profile.error();
     profile_ = *profile;
+    mark_startup_moment("web-profile");
     shell_ = std::make_shared<QtShell>(
         profile_, dispatcher_, facilities_,
         LaunchCommandLine{arguments, links::working_directory_or_empty()});
@@ -83,6 +87,7 @@ int Application::run() {
     bool set_up = false;
     QTimer::singleShot(0, application_.get(), [this, &set_up] {
         set_up = static_cast<bool>(setup_(shell_));
+        mark_startup_moment("setup-done");
         if (!set_up) QCoreApplication::exit(EXIT_FAILURE);
     });
     const int status = application_->exec();

@@ -11,6 +11,7 @@
 #include <variant>
 
 #include "shell/local_origin.h"
+#include "shell/startup_timeline.h"
 #include "shell/url_conversion.h"
 
 namespace ostrelka::shell {
@@ -48,6 +49,7 @@ void BridgeEndpoint::cagir(const QString& document, double id, const QString& co
                            const QString& args) {
     // The page is judged by where it is now, not by what the script claims.
     const QUrl current = page_->url();
+    mark_startup_moment("bridge-call " + command.toStdString());
     bridge::BridgeCaller caller;
     caller.window_label = window_label_;
     caller.local_page = is_local_page(current);
@@ -59,11 +61,13 @@ void BridgeEndpoint::cagir(const QString& document, double id, const QString& co
 
     const auto source = routing_.call_arrived(document.toStdString(), origin_of(current));
     QPointer<BridgeEndpoint> self(this);
-    auto reply = [self, document, id, source](bridge::BridgeAnswer answer) {
+    auto reply = [self, document, id, source, command](bridge::BridgeAnswer answer) {
         const bool accepted = std::holds_alternative<nlohmann::json>(answer);
-        auto deliver = [self, document, id, source, accepted, value = answer_text(answer)] {
+        auto deliver = [self, document, id, source, command, accepted,
+                        value = answer_text(answer)] {
             if (self && self->routing_.may_answer(source, origin_of(self->page_->url()))) {
                 emit self->yanitlandi(document, id, accepted, value);
+                mark_startup_moment("bridge-answer " + command.toStdString());
             }
         };
         // Asynchronous commands answer from a worker; the page is reached only on its own thread.

@@ -4,6 +4,7 @@
 #include <QScreen>
 #include <QStyle>
 
+#include "shell/startup_timeline.h"
 #include "shell/web_page.h"
 
 namespace ostrelka::shell {
@@ -54,6 +55,7 @@ void BrowserWindow::present(const WindowSpec& spec) {
     show();
     raise();
     activateWindow();
+    mark_startup_moment("window-shown " + label_);
 }
 
 }  // namespace ostrelka::shell
