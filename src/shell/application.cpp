@@ -14,6 +14,7 @@
 #include "shell/product_mark.h"
 #include "shell/program_restart.h"
 #include "shell/qt_shell.h"
+#include "shell/rendering_choice.h"
 #include "shell/startup_timeline.h"
 #include "shell/web_profile.h"
 
@@ -58,6 +59,7 @@ Status Application::build() {
     if (!platform) return platform.error();
 
     choose_web_engine_flags();
+    choose_rendering();
     register_local_scheme();
     // Chosen for this process alone: the programs it starts (a browser, the restarted program)
     // choose for themselves.
