@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "links/activation.h"
 #include "text/utf8.h"
 
 namespace ostrelka::links {
@@ -42,11 +43,18 @@ Expected<std::string> encode_handoff_frame(const Handoff& handoff) {
         data.append(argument);
     }
     if (data.size() > kMaxFrameDataSize) return Error{"command line too long to hand over"};
+    const auto activation = encode_activation(handoff.activation);
+    if (activation.size() > kMaxActivationDataSize) return Error{"activation token too long"};
     std::string frame;
-    frame.reserve(kFrameHeaderSize + data.size());
+    frame.reserve(2 * kFrameHeaderSize + data.size() + activation.size());
     append_little_endian(frame, kNullSeparatedFormat);
     append_little_endian(frame, static_cast<std::uint32_t>(data.size()));
     frame.append(data);
+    if (!activation.empty()) {
+        append_little_endian(frame, kActivationFormat);
+        append_little_endian(frame, static_cast<std::uint32_t>(activation.size()));
+        frame.append(activation);
+    }
     return frame;
 }
 
@@ -67,19 +75,42 @@ std::optional<Handoff> decode_handoff_data(std::uint64_t format, std::string_vie
 }
 
 HandoffFrameReader::State HandoffFrameReader::feed(std::string_view bytes) {
-    if (state_ != State::incomplete) return state_;
-    if (header_.size() < kFrameHeaderSize) {
-        const auto taken = std::min(kFrameHeaderSize - header_.size(), bytes.size());
-        header_.append(bytes.substr(0, taken));
+    // Moves bytes into `into` until it holds `size` of them.
+    const auto take = [&bytes](std::string& into, std::size_t size) {
+        const auto taken = std::min(size - into.size(), bytes.size());
+        into.append(bytes.substr(0, taken));
         bytes.remove_prefix(taken);
-        if (header_.size() < kFrameHeaderSize) return state_;
-        format_ = read_little_endian<std::uint64_t>(header_);
-        data_size_ = read_little_endian<std::uint32_t>(std::string_view(header_).substr(8));
-        if (data_size_ > kMaxFrameDataSize) return state_ = State::oversized;
+        return into.size() == size;
+    };
+    if (state_ == State::incomplete) {
+        if (header_.size() < kFrameHeaderSize) {
+            if (!take(header_, kFrameHeaderSize)) return state_;
+            format_ = read_little_endian<std::uint64_t>(header_);
+            data_size_ = read_little_endian<std::uint32_t>(std::string_view(header_).substr(8));
+            if (data_size_ > kMaxFrameDataSize) return state_ = State::oversized;
+        }
+        if (!take(data_, data_size_)) return state_;
+        state_ = State::command_line;
     }
-    const auto taken = std::min<std::size_t>(data_size_ - data_.size(), bytes.size());
-    data_.append(bytes.substr(0, taken));
-    if (data_.size() == data_size_) state_ = State::complete;
+    if (state_ != State::command_line) return state_;
+    if (activation_header_.size() < kFrameHeaderSize) {
+        if (!take(activation_header_, kFrameHeaderSize)) return state_;
+        activation_size_ =
+            read_little_endian<std::uint32_t>(std::string_view(activation_header_).substr(8));
+        if (read_little_endian<std::uint64_t>(activation_header_) != kActivationFormat ||
+            activation_size_ > kMaxActivationDataSize) {
+            return state_ = State::complete;
+        }
+    }
+    if (take(activation_data_, activation_size_)) state_ = State::complete;
+    return state_;
+}
+
+HandoffFrameReader::State HandoffFrameReader::end_of_stream() {
+    if (state_ == State::command_line) {
+        activation_data_.clear();
+        state_ = State::complete;
+    }
     return state_;
 }
 

@@ -20,12 +20,12 @@ void handle_launch(const ShellContext& shell, const LaunchCommandLine& command_l
     if (target) {
         shell->state().hedef.replace(target->href());
         if (launch == Launch::later) {
-            focus_main_window(shell);
+            focus_main_window(shell, command_line.activation);
             start_delivery(shell);
         }
     }
     // Also without a usable link: the user asked for the program, so its window comes forward.
-    if (launch == Launch::later) focus_main_window(shell);
+    if (launch == Launch::later) focus_main_window(shell, command_line.activation);
 }
 
 }  // namespace ostrelka::links

@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "common/identity.h"
+#include "links/activation.h"
 
 namespace ostrelka::links {
 namespace {
@@ -269,6 +270,8 @@ Status hand_over(const std::string& folder, const Handoff& handoff, const HandOv
 
     const auto deadline = Clock::now() + timing.answer_wait;
     if (auto sent = send_all(socket.get(), *frame, deadline); !sent) return sent;
+    // Tells the instance that no further frame is coming, so it need not wait for one.
+    ::shutdown(socket.get(), SHUT_WR);
     for (;;) {
         if (!wait_for(socket.get(), POLLIN, deadline))
             return Error{"no answer from the running instance"};
@@ -292,8 +295,9 @@ HandoffConnection::~HandoffConnection() {
 }
 
 HandoffConnection::Progress HandoffConnection::read_available() {
+    using State = HandoffFrameReader::State;
     char buffer[16384];
-    while (reader_.state() == HandoffFrameReader::State::incomplete) {
+    while (reader_.state() == State::incomplete || reader_.state() == State::command_line) {
         const auto received = ::recv(socket_, buffer, sizeof(buffer), MSG_DONTWAIT);
         if (received > 0) {
             reader_.feed(std::string_view(buffer, static_cast<std::size_t>(received)));
@@ -302,16 +306,23 @@ HandoffConnection::Progress HandoffConnection::read_available() {
         } else if (received < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             return Progress::waiting;
         } else {
-            return Progress::dropped;
+            if (received == 0) reader_.end_of_stream();
+            break;
         }
     }
-    return reader_.state() == HandoffFrameReader::State::complete ? Progress::received
-                                                                  : Progress::dropped;
+    return reader_.state() == State::complete ? Progress::received : Progress::dropped;
+}
+
+bool HandoffConnection::has_command_line() const {
+    return reader_.state() == HandoffFrameReader::State::command_line ||
+           reader_.state() == HandoffFrameReader::State::complete;
 }
 
 std::optional<Handoff> HandoffConnection::handoff() const {
-    if (reader_.state() != HandoffFrameReader::State::complete) return std::nullopt;
-    return decode_handoff_data(reader_.format(), reader_.data());
+    if (!has_command_line()) return std::nullopt;
+    auto handoff = decode_handoff_data(reader_.format(), reader_.data());
+    if (handoff) handoff->activation = decode_activation(reader_.activation_data());
+    return handoff;
 }
 
 void HandoffConnection::answer() {
@@ -338,7 +349,8 @@ Expected<std::variant<InstanceGuard, HandedOver>> claim_or_hand_over(
     auto claimed = claim_single_instance(folder);
     if (!claimed) return claimed.error();
     if (std::holds_alternative<AnotherInstanceRuns>(*claimed)) {
-        (void)hand_over(folder, {working_directory_or_empty(), arguments});
+        (void)hand_over(
+            folder, {working_directory_or_empty(), arguments, activation_token_from_environment()});
         return std::variant<InstanceGuard, HandedOver>(HandedOver{});
     }
     return std::variant<InstanceGuard, HandedOver>(std::move(std::get<InstanceGuard>(*claimed)));

@@ -65,9 +65,9 @@ Status hand_over(const std::string& folder, const Handoff& handoff,
 
 struct HandedOver {};
 
-// What every launch does first: the first one gets the guard; a later one hands its command line
-// and working directory to the running instance (whether or not that answers in time) and gets
-// HandedOver, after which it ends with success.
+// What every launch does first: the first one gets the guard; a later one hands its command line,
+// working directory and activation token to the running instance (whether or not that answers in
+// time) and gets HandedOver, after which it ends with success.
 Expected<std::variant<InstanceGuard, HandedOver>> claim_or_hand_over(
     const std::string& folder, const std::vector<std::string>& arguments);
 
@@ -83,11 +83,16 @@ class HandoffConnection {
 
     int socket() const { return socket_; }
 
-    // Reads what has arrived without blocking. `dropped`: the peer left early or sent a frame
-    // beyond the size bound; the connection is of no further use.
+    // Reads what has arrived without blocking. `received`: the command line and whatever
+    // activation frame came with it; `dropped`: the peer left early or sent a frame beyond the
+    // size bound; the connection is of no further use.
     Progress read_available();
 
-    // After `received`: what was handed over, or nothing for a format we do not know.
+    // The command line is in, while an activation frame may still be on its way. An older
+    // launch sends none and keeps its side open, so the caller decides how long to wait for it.
+    bool has_command_line() const;
+
+    // Once the command line is in: what was handed over, or nothing for a format we do not know.
     std::optional<Handoff> handoff() const;
 
     // Tells the later launch that its command line has been dealt with.

@@ -46,12 +46,12 @@ void start_delivery(const ShellContext& shell) {
     });
 }
 
-void focus_main_window(const ShellContext& shell) {
+void focus_main_window(const ShellContext& shell, const ActivationToken& launch) {
     auto window = shell->find_window(web::kMainWindowLabel);
     if (!window) return;
     (void)window->show();
     (void)window->unminimize();
-    (void)window->set_focus();
+    (void)(launch.empty() ? window->set_focus() : window->set_focus_for_launch(launch));
 }
 
 std::string delivery_script(std::string_view target) {

@@ -18,8 +18,9 @@ inline constexpr std::chrono::milliseconds kDeliveryWait{1500};
 // delivery that finds it empty, or no main window, does nothing.
 void start_delivery(const ShellContext& shell);
 
-// Show, restore and focus the main window; each step is tried even if an earlier one failed.
-void focus_main_window(const ShellContext& shell);
+// Show, restore and focus the main window, with the token of the launch that asked for it, if any;
+// each step is tried even if an earlier one failed.
+void focus_main_window(const ShellContext& shell, const ActivationToken& launch = {});
 
 // The script that hands `target` to the page: to its ostrelkaHedef function if it has one, else to
 // its location if it is on the panel host.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/expected.h"
+#include "port/activation_token.h"
 #include "port/menu_bar.h"
 #include "port/shared_state.h"
 #include "url/url.h"
@@ -28,11 +29,12 @@ using NewWindowHandler = std::function<void(const url::Url& requested)>;
 // Called on the event loop with the identifier of each normal menu entry the user chooses.
 using MenuHandler = std::function<void(const std::string& identifier)>;
 
-// A launch's command line: its arguments, argument 0 (the program path) first, and the folder it
-// was started in.
+// A launch's command line: its arguments, argument 0 (the program path) first, the folder it was
+// started in, and the token with which the desktop lets it take the focus.
 struct LaunchCommandLine {
     std::vector<std::string> arguments;
     std::string working_directory;
+    ActivationToken activation;
 };
 // Called on the event loop with each later launch that the single-instance guard handed over.
 using LaterLaunchHandler = std::function<void(const LaunchCommandLine&)>;
@@ -96,6 +98,9 @@ class ShellWindow {
     virtual Status show() = 0;
     virtual Status unminimize() = 0;
     virtual Status set_focus() = 0;
+    // set_focus for a launch the desktop started: the token lets the window manager give the
+    // focus although the user was working elsewhere, and the launch's startup notification ends.
+    virtual Status set_focus_for_launch(const ActivationToken& launch) = 0;
     virtual Status set_zoom(double factor) = 0;
     // This window's count: above 0 the fixed badge disc over its icon, and the largest count
     // among the windows on the application's dock entry; 0 clears both for this window.

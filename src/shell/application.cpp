@@ -78,7 +78,8 @@ Status Application::build() {
     mark_startup_moment("web-profile");
     shell_ = std::make_shared<QtShell>(
         profile_, dispatcher_, facilities_,
-        LaunchCommandLine{arguments, links::working_directory_or_empty()});
+        // Qt itself gives the first window the focus with this launch's own token.
+        LaunchCommandLine{arguments, links::working_directory_or_empty(), {}});
     for (const auto& facility : facilities_) {
         if (auto status = facility->start(*shell_); !status) return status;
     }

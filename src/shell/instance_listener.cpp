@@ -9,6 +9,9 @@ namespace {
 // A later launch stops waiting after this long, so a connection that has not sent its frame by
 // then is of no use to anyone; dropping it keeps silent clients from piling up.
 constexpr std::chrono::milliseconds kSessionDeadline = links::HandOverTiming{}.answer_wait;
+// A launch of an older version sends no activation frame and keeps its side open; after its
+// command line, nothing that has not come within this time is coming.
+constexpr std::chrono::milliseconds kActivationWait{200};
 
 }  // namespace
 
@@ -36,6 +39,8 @@ HandoffSession::HandoffSession(links::HandoffConnection connection,
     deadline_.setSingleShot(true);
     connect(&deadline_, &QTimer::timeout, this, &HandoffSession::finish);
     deadline_.start(kSessionDeadline);
+    activation_wait_.setSingleShot(true);
+    connect(&activation_wait_, &QTimer::timeout, this, &HandoffSession::hand_over);
     // The frame may have arrived with the connection.
     QMetaObject::invokeMethod(this, &HandoffSession::read_available, Qt::QueuedConnection);
 }
@@ -44,23 +49,31 @@ void HandoffSession::read_available() {
     if (!notifier_.isEnabled()) return;
     switch (connection_.read_available()) {
         case links::HandoffConnection::Progress::waiting:
+            if (connection_.has_command_line() && !activation_wait_.isActive()) {
+                activation_wait_.start(kActivationWait);
+            }
             return;
         case links::HandoffConnection::Progress::dropped:
             finish();
             return;
         case links::HandoffConnection::Progress::received:
-            notifier_.setEnabled(false);
-            // A frame of a format we do not know is answered all the same, unused.
-            if (auto handoff = connection_.handoff()) on_handoff_(*handoff);
-            connection_.answer();
-            finish();
+            hand_over();
             return;
     }
+}
+
+void HandoffSession::hand_over() {
+    notifier_.setEnabled(false);
+    // A frame of a format we do not know is answered all the same, unused.
+    if (auto handoff = connection_.handoff()) on_handoff_(*handoff);
+    connection_.answer();
+    finish();
 }
 
 void HandoffSession::finish() {
     notifier_.setEnabled(false);
     deadline_.stop();
+    activation_wait_.stop();
     deleteLater();
 }
 

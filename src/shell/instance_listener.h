@@ -39,6 +39,7 @@ class HandoffSession : public QObject {
 
   private:
     void read_available();
+    void hand_over();
     void finish();
 
     // Declared first so that it is destroyed last: the notifier must go before the socket closes.
@@ -46,6 +47,7 @@ class HandoffSession : public QObject {
     InstanceListener::HandoffHandler on_handoff_;
     QSocketNotifier notifier_;
     QTimer deadline_;
+    QTimer activation_wait_;
 };
 
 }  // namespace ostrelka::shell

@@ -1,5 +1,6 @@
 #include "shell/shell_window.h"
 
+#include "shell/launch_focus.h"
 #include "shell/launcher_entry.h"
 #include "shell/url_conversion.h"
 #include "shell/web_page.h"
@@ -70,6 +71,13 @@ Status QtShellWindow::set_focus() {
     return with_window<Status>([](BrowserWindow& window) {
         window.raise();
         window.activateWindow();
+        return Status::success();
+    });
+}
+
+Status QtShellWindow::set_focus_for_launch(const ActivationToken& launch) {
+    return with_window<Status>([&](BrowserWindow& window) {
+        focus_for_launch(window, launch);
         return Status::success();
     });
 }

@@ -6,7 +6,7 @@ from pathlib import Path
 
 import pytest
 
-from harness import Desktop, DevPanel, OfflineNetwork, Program, ThrowawayHome, X11
+from harness import Desktop, DevPanel, GnomeSession, OfflineNetwork, Program, ThrowawayHome, X11
 from harness import program_environment, updater_trust
 
 
@@ -32,6 +32,15 @@ def desktop(request, tmp_path_factory):
                       window_manager=getattr(request.module, "WINDOW_MANAGER", False))
     yield started
     started.stop()
+
+
+@pytest.fixture(scope="module")
+def gnome(tmp_path_factory):
+    """A real GNOME compositor (mutter, headless) with Xwayland, on a session bus of its own; the
+    program joins it with `ostrelka(environment=gnome.environment())`."""
+    session = GnomeSession(tmp_path_factory.mktemp("gnome"))
+    yield session
+    session.stop()
 
 
 @pytest.fixture(scope="module")

@@ -7,7 +7,7 @@ import time
 
 import pytest
 
-from harness import FakeServices, GnomeSession, wait_for
+from harness import FakeServices, wait_for
 
 GNOME = "org.gnome.Mutter.IdleMonitor"
 SCREEN_SAVER = "org.freedesktop.ScreenSaver"
@@ -50,13 +50,6 @@ def test_bosta_asks_the_desktops_services_in_order(
             assert waited < HUNG_CALL_BOUND_MS, f"bosta waited {waited:.0f} ms behind a hung service"
     finally:
         fakes.stop()
-
-
-@pytest.fixture(scope="module")
-def gnome(tmp_path_factory):
-    session = GnomeSession(tmp_path_factory.mktemp("gnome"))
-    yield session
-    session.stop()
 
 
 def bosta(panel, page):

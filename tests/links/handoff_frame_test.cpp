@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "links/activation.h"
+
 namespace ostrelka::links {
 namespace {
 
@@ -17,19 +19,20 @@ std::string header(std::uint64_t format, std::uint32_t size) {
 }
 
 TEST(HandoffFrame, EncodesTheNullSeparatedLayout) {
-    auto frame = encode_handoff_frame({"/home/ayşe", {"/usr/bin/ostrelka", "ostrelka://gorevler"}});
+    auto frame =
+        encode_handoff_frame({"/home/ayşe", {"/usr/bin/ostrelka", "ostrelka://gorevler"}, {}});
     ASSERT_TRUE(frame.ok());
     const auto data = "/home/ayşe\0/usr/bin/ostrelka\0ostrelka://gorevler"s;
     EXPECT_EQ(*frame, header(1543, static_cast<std::uint32_t>(data.size())) + data);
 }
 
 TEST(HandoffFrame, RefusesToEncodeBeyondTheBound) {
-    EXPECT_FALSE(encode_handoff_frame({"", {std::string(kMaxFrameDataSize, 'a')}}).ok());
-    EXPECT_TRUE(encode_handoff_frame({"", {std::string(kMaxFrameDataSize - 1, 'a')}}).ok());
+    EXPECT_FALSE(encode_handoff_frame({"", {std::string(kMaxFrameDataSize, 'a')}, {}}).ok());
+    EXPECT_TRUE(encode_handoff_frame({"", {std::string(kMaxFrameDataSize - 1, 'a')}, {}}).ok());
 }
 
 TEST(HandoffFrame, ReaderReassemblesAFrameArrivingByteByByte) {
-    const Handoff sent{"/tmp", {"ostrelka", "", "ostrelka://mesajlar#son"}};
+    const Handoff sent{"/tmp", {"ostrelka", "", "ostrelka://mesajlar#son"}, {}};
     auto frame = encode_handoff_frame(sent);
     ASSERT_TRUE(frame.ok());
     HandoffFrameReader reader;
@@ -37,7 +40,9 @@ TEST(HandoffFrame, ReaderReassemblesAFrameArrivingByteByByte) {
         ASSERT_EQ(reader.feed(frame->substr(i, 1)), HandoffFrameReader::State::incomplete);
     }
     ASSERT_EQ(reader.feed(frame->substr(frame->size() - 1) + "trailing"),
-              HandoffFrameReader::State::complete);
+              HandoffFrameReader::State::command_line);
+    ASSERT_EQ(reader.end_of_stream(), HandoffFrameReader::State::complete);
+    EXPECT_EQ(reader.activation_data(), "");
     auto received = decode_handoff_data(reader.format(), reader.data());
     ASSERT_TRUE(received.has_value());
     EXPECT_EQ(received->working_directory, sent.working_directory);
@@ -54,7 +59,46 @@ TEST(HandoffFrame, ReaderStopsAtAnOversizedFrameWithoutWaitingForItsData) {
         EXPECT_TRUE(reader.data().empty());
     }
     HandoffFrameReader empty;
-    EXPECT_EQ(empty.feed(header(1543, 0)), HandoffFrameReader::State::complete);
+    EXPECT_EQ(empty.feed(header(1543, 0)), HandoffFrameReader::State::command_line);
+}
+
+TEST(HandoffFrame, ActivationTokenFollowsInASecondFrameThatOlderInstancesNeverRead) {
+    const Handoff plain{"/d", {"ostrelka", "ostrelka://takvim"}, {}};
+    Handoff started = plain;
+    started.activation = {"shell/ostrelka/7_TIME1234", "a1b2-c3"};
+    auto without = encode_handoff_frame(plain);
+    auto with = encode_handoff_frame(started);
+    ASSERT_TRUE(without.ok() && with.ok());
+    // An older instance reads one frame and ignores what follows it.
+    ASSERT_EQ(with->substr(0, without->size()), *without);
+    const auto activation =
+        "DESKTOP_STARTUP_ID=shell/ostrelka/7_TIME1234\0XDG_ACTIVATION_TOKEN=a1b2-c3"s;
+    EXPECT_EQ(with->substr(without->size()),
+              header(1544, static_cast<std::uint32_t>(activation.size())) + activation);
+
+    HandoffFrameReader reader;
+    for (char byte : *with) reader.feed(std::string_view(&byte, 1));
+    EXPECT_EQ(reader.state(), HandoffFrameReader::State::complete);
+    EXPECT_EQ(decode_activation(reader.activation_data()), started.activation);
+}
+
+TEST(HandoffFrame, ASecondFrameOfAnotherFormatBeyondTheBoundOrCutShortCarriesNoToken) {
+    const auto command_line = header(1543, 2) + "/d";
+    const std::string token = "DESKTOP_STARTUP_ID=x_TIME1";
+    const auto size = static_cast<std::uint32_t>(token.size());
+    const std::pair<std::string, HandoffFrameReader::State> cases[] = {
+        {header(1545, size) + token, HandoffFrameReader::State::complete},
+        {header(1544, kMaxActivationDataSize + 1) + token, HandoffFrameReader::State::complete},
+        {header(1544, size) + token.substr(0, 5), HandoffFrameReader::State::command_line},
+        {header(1544, size).substr(0, 7), HandoffFrameReader::State::command_line},
+    };
+    for (const auto& [second, state] : cases) {
+        HandoffFrameReader reader;
+        EXPECT_EQ(reader.feed(command_line + second), state) << second.size();
+        EXPECT_EQ(reader.end_of_stream(), HandoffFrameReader::State::complete);
+        EXPECT_EQ(reader.activation_data(), "");
+        EXPECT_EQ(reader.data(), "/d");
+    }
 }
 
 struct DecodeCase {

@@ -38,8 +38,10 @@ struct HandleLaunch : ::testing::Test {
     std::shared_ptr<FakeShell> fake = std::make_shared<FakeShell>();
     ShellContext shell = fake;
 
-    void launch(std::vector<std::string> arguments, Launch which = Launch::later) {
-        handle_launch(shell, {std::move(arguments), "/home/kullanici"}, which);
+    void launch(std::vector<std::string> arguments, Launch which = Launch::later,
+                ActivationToken activation = {}) {
+        handle_launch(shell, {std::move(arguments), "/home/kullanici", std::move(activation)},
+                      which);
     }
     std::optional<std::string> hedef() {
         auto target = shell->state().hedef.take();
@@ -72,6 +74,14 @@ TEST_F(HandleLaunch, LaterLaunchReplacesTheTargetFocusesAndDelivers) {
     // Once for the link, once more for the launch itself.
     EXPECT_EQ(main->calls, (std::vector<std::string>{"show", "unminimize", "focus", "eval", "show",
                                                      "unminimize", "focus"}));
+}
+
+TEST_F(HandleLaunch, LaterLaunchFromTheDesktopFocusesWithItsToken) {
+    auto main = fake->add_window("main", P + "/panel");
+    launch({"prog", "ostrelka://takvim"}, Launch::later, {"shell/ostrelka/3_TIME77", "wl-9"});
+    const std::string focus = "focus for launch shell/ostrelka/3_TIME77 wl-9";
+    EXPECT_EQ(main->calls, (std::vector<std::string>{"show", "unminimize", focus, "eval", "show",
+                                                     "unminimize", focus}));
 }
 
 TEST_F(HandleLaunch, LaterLaunchWithoutAUsableLinkOnlyBringsTheMainWindowForward) {

@@ -123,19 +123,22 @@ TEST_F(InstanceFolder, ASocketLeftByACrashedInstanceDoesNotBlockTheNextOne) {
     }
     auto guard = claim_first();
     auto served = std::async(std::launch::async, serve_one, guard.listening_socket(), true);
-    EXPECT_TRUE(hand_over(folder, {"/", {"ostrelka"}}).ok());
+    EXPECT_TRUE(hand_over(folder, {"/", {"ostrelka"}, {}}).ok());
     EXPECT_TRUE(served.get().has_value());
 }
 
 TEST_F(InstanceFolder, HandsTheCommandLineOverAndWaitsForTheAnswer) {
     auto guard = claim_first();
-    const Handoff sent{"/home/ayşe", {"/usr/bin/ostrelka", "ostrelka://gorevler"}};
+    const Handoff sent{"/home/ayşe",
+                       {"/usr/bin/ostrelka", "ostrelka://gorevler"},
+                       {"shell/ostrelka/4_TIME99", ""}};
     auto served = std::async(std::launch::async, serve_one, guard.listening_socket(), true);
     EXPECT_TRUE(hand_over(folder, sent).ok());
     auto received = served.get();
     ASSERT_TRUE(received.has_value());
     EXPECT_EQ(received->working_directory, sent.working_directory);
     EXPECT_EQ(received->arguments, sent.arguments);
+    EXPECT_EQ(received->activation, sent.activation);
 }
 
 TEST_F(InstanceFolder, WorksInAFolderTooDeepForASocketPath) {
@@ -146,18 +149,18 @@ TEST_F(InstanceFolder, WorksInAFolderTooDeepForASocketPath) {
     auto& guard = std::get<InstanceGuard>(*claimed);
     EXPECT_TRUE(fs::is_socket(deep + "/com.dorvane.ostrelka-siw"));
     auto served = std::async(std::launch::async, serve_one, guard.listening_socket(), true);
-    EXPECT_TRUE(hand_over(deep, {"/", {"ostrelka", "ostrelka://takvim"}}).ok());
+    EXPECT_TRUE(hand_over(deep, {"/", {"ostrelka", "ostrelka://takvim"}, {}}).ok());
     EXPECT_TRUE(served.get().has_value());
 }
 
 TEST_F(InstanceFolder, HandOverGivesUpWithoutAnInstanceOrWithoutAnAnswer) {
     const HandOverTiming quick{3, 1ms, 200ms};
-    EXPECT_FALSE(hand_over(folder, {"/", {"ostrelka"}}, quick).ok());
+    EXPECT_FALSE(hand_over(folder, {"/", {"ostrelka"}, {}}, quick).ok());
 
     auto guard = claim_first();
     const auto started = std::chrono::steady_clock::now();
     auto handed_over = std::async(std::launch::async, [&] {
-        return hand_over(folder, {"/", {"ostrelka"}}, quick);
+        return hand_over(folder, {"/", {"ostrelka"}, {}}, quick);
     });
     // Accept and read, but never answer, keeping the connection open.
     pollfd entry{guard.listening_socket(), POLLIN, 0};

@@ -40,6 +40,9 @@ class FakeWindow : public ShellWindow {
     Status show() override { return record("show"); }
     Status unminimize() override { return record("unminimize"); }
     Status set_focus() override { return record("focus"); }
+    Status set_focus_for_launch(const ActivationToken& launch) override {
+        return record("focus for launch " + launch.startup_id + " " + launch.wayland_token);
+    }
     Status set_zoom(double factor) override {
         zoom = factor;
         return record("zoom");

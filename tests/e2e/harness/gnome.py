@@ -10,6 +10,7 @@ from .desktop import _stop
 from .lifetime import die_with_parent
 from .session_bus import call
 from .waiting import wait_for
+from .x11 import X11
 
 IDLE_MONITOR = ("org.gnome.Mutter.IdleMonitor", "/org/gnome/Mutter/IdleMonitor/Core",
                 "org.gnome.Mutter.IdleMonitor")
@@ -73,6 +74,10 @@ class GnomeSession:
         """What a program needs to run as an X11 client of this compositor, on its session bus."""
         return {"DISPLAY": self.display, "XAUTHORITY": str(self.xauthority),
                 "DBUS_SESSION_BUS_ADDRESS": self.bus_address}
+
+    def x11(self):
+        """The compositor's Xwayland display, as the tests' X11 helper sees it."""
+        return X11(self.display, self.xauthority)
 
     def idle_milliseconds(self):
         return int(call(self.bus_address, *IDLE_MONITOR, "GetIdletime"))

@@ -17,9 +17,11 @@ class Geometry:
 
 
 class X11:
-    def __init__(self, display):
+    def __init__(self, display, xauthority=None):
         self.display = display
         self._environment = dict(os.environ, DISPLAY=display, LC_ALL="C.UTF-8")
+        if xauthority is not None:
+            self._environment["XAUTHORITY"] = str(xauthority)
 
     def _run(self, *command, check=True):
         result = subprocess.run(command, env=self._environment, capture_output=True, text=True)
