@@ -49,7 +49,7 @@ ostrelka_windows_library(ostrelka_url
     win32/idna_windows.cpp
   DEPENDS ostrelka_win32_text normaliz)
 ostrelka_windows_library(ostrelka_version SOURCES version/semver.cpp)
-ostrelka_windows_library(ostrelka_handoff_frame SOURCES links/handoff_frame.cpp)
+ostrelka_windows_library(ostrelka_handoff_frame SOURCES links/activation.cpp links/handoff_frame.cpp)
 ostrelka_windows_library(ostrelka_placement_codec
   SOURCES placement/placement_codec.cpp DEPENDS nlohmann_json::nlohmann_json)
 ostrelka_windows_library(ostrelka_windows_port

@@ -72,7 +72,8 @@ void focus_for_launch(QWidget& window, const ActivationToken& launch) {
     if (!launch.startup_id.empty() && focus_on_x11(window, launch.startup_id)) return;
     // Qt's Wayland plugin hands this variable's token to the compositor with the next activation
     // request, and then clears it.
-    if (!launch.wayland_token.empty() && QGuiApplication::platformName() == "wayland") {
+    if (!launch.wayland_token.empty() &&
+        QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
         qputenv(links::kWaylandTokenVariable, QByteArray::fromStdString(launch.wayland_token));
     }
     window.activateWindow();

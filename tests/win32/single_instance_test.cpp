@@ -63,7 +63,7 @@ class RunningInstance : public testing::Test {
   protected:
     void claim() {
         auto outcome =
-            claim_or_hand_over(instance_names(identifier_), Handoff{"C:\\", {"first.exe"}},
+            claim_or_hand_over(instance_names(identifier_), Handoff{"C:\\", {"first.exe"}, {}},
                                [this](const Handoff& handoff) { received_.push_back(handoff); });
         ASSERT_TRUE(outcome) << outcome.error().message;
         ASSERT_TRUE(std::holds_alternative<std::unique_ptr<InstanceGuard>>(*outcome));
