@@ -96,7 +96,7 @@ endfunction()
 ostrelka_windows_test(text_tests SOURCES text/utf8_test.cpp)
 # The conformance run and the Bidi case expect ICU's IDNA results; how the system's differ is
 # the business of tests/win32/idna_windows_test.cpp.
-ostrelka_windows_test(url_tests SOURCES url/wpt_conformance_test.cpp url/url_test.cpp
+ostrelka_windows_test(url_tests SOURCES url/wpt_conformance_test.cpp url/wpt_data.cpp url/url_test.cpp
   DEPENDS ostrelka_url nlohmann_json::nlohmann_json
   ARGS --gtest_filter=-WptConformance.*:UrlParse.LongInternationalHostsConvertLabelByLabel)
 ostrelka_windows_test(version_tests SOURCES version/semver_test.cpp DEPENDS ostrelka_version)
@@ -110,7 +110,7 @@ ostrelka_windows_test(windows_port_tests
   DEPENDS ostrelka_windows_port)
 ostrelka_windows_test(win32_tests NO_MAIN
   SOURCES win32/win32_test_main.cpp win32/single_instance_test.cpp win32/system_test.cpp
-    win32/idna_windows_test.cpp win32/resources_test.cpp
+    win32/idna_windows_test.cpp win32/resources_test.cpp url/wpt_data.cpp
   DEPENDS ostrelka_win32 ostrelka_url nlohmann_json::nlohmann_json version)
 # The test executable carries the program's resources and reads them back.
 target_sources(win32_tests PRIVATE ${PROJECT_BINARY_DIR}/ostrelka.rc)

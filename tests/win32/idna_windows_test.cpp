@@ -3,14 +3,12 @@
 // listed with the reason; an entry that starts to pass is reported, so the list stays true.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "url/url.h"
+#include "url/wpt_data.h"
 
 namespace ostrelka::url {
 namespace {
@@ -72,27 +70,13 @@ const KnownDifference* known_difference(const std::string& input) {
     return nullptr;
 }
 
-std::string check(const json& entry) {
-    const auto input = entry["input"].get<std::string>();
-    auto parsed = Url::parse("https://" + input + "/x");
-    if (entry["output"].is_null()) {
-        return parsed ? "parsed with host " + parsed->host() + " but must fail" : "";
-    }
-    if (!parsed) return "failed: " + parsed.error().message;
-    const auto expected = entry["output"].get<std::string>();
-    return parsed->host() == expected ? "" : "host " + parsed->host() + ", want " + expected;
-}
-
 TEST(WindowsIdna, ToAsciiDataMatchesExceptTheListedDifferences) {
-    std::ifstream file(std::string(OSTRELKA_TEST_DATA) + "/wpt/toascii.json", std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
     int passed = 0;
     int differing = 0;
-    for (const json& entry : json::parse(text.str())) {
+    for (const json& entry : load_wpt_data("toascii.json")) {
         if (!entry.is_object()) continue;
         const auto input = entry["input"].get<std::string>();
-        const auto problem = check(entry);
+        const auto problem = check_toascii_entry(entry);
         if (const auto* known = known_difference(input)) {
             EXPECT_FALSE(problem.empty()) << json(input).dump() << " passes now; unlist it";
             ++differing;
