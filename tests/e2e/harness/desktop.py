@@ -3,37 +3,24 @@ session D-Bus with a recording notification server."""
 
 import json
 import os
-import signal
 import subprocess
 
 from pathlib import Path
 
 import dbus
 
-from .lifetime import die_with_parent
+from .lifetime import Processes
 from .waiting import wait_for
 
 SCREEN = (1920, 1080)
 HERE = Path(__file__).resolve().parent
-PYTHON = "/usr/bin/python3"
-
-
-def _stop(process, timeout=10):
-    if process is None or process.poll() is not None:
-        return
-    process.send_signal(signal.SIGTERM)
-    try:
-        process.wait(timeout)
-    except subprocess.TimeoutExpired:
-        process.kill()
-        process.wait()
 
 
 class Desktop:
     def __init__(self, work: Path, window_manager=False):
         self.work = work
         work.mkdir(parents=True, exist_ok=True)
-        self._processes = []
+        self._processes = Processes()
         self.display = self._start_x_server()
         if window_manager:
             self._start_window_manager()
@@ -41,15 +28,10 @@ class Desktop:
         self.notification_record = work / "notifications.jsonl"
         self._start_notification_server()
 
-    def _spawn(self, command, **options):
-        process = subprocess.Popen(command, stdin=subprocess.DEVNULL, **options, preexec_fn=die_with_parent)
-        self._processes.append(process)
-        return process
-
     def _start_x_server(self):
         read_end, write_end = os.pipe()
         log = open(self.work / "xvfb.log", "wb")
-        self._spawn(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+        self._processes.spawn(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
                      f"{SCREEN[0]}x{SCREEN[1]}x24", "-nolisten", "tcp", "+extension", "MIT-SCREEN-SAVER"],
                     pass_fds=[write_end], stdout=log, stderr=log)
         os.close(write_end)
@@ -61,32 +43,20 @@ class Desktop:
 
     def _start_window_manager(self):
         log = open(self.work / "openbox.log", "wb")
-        self._spawn(["openbox"], env=dict(os.environ, DISPLAY=self.display), stdout=log, stderr=log)
+        self._processes.spawn(["openbox"], env=dict(os.environ, DISPLAY=self.display), stdout=log, stderr=log)
         wait_for(lambda: subprocess.run(["wmctrl", "-m"], env=dict(os.environ, DISPLAY=self.display),
                                         capture_output=True).returncode == 0,
                  "the window manager")
 
     def _start_session_bus(self):
         # A path-named socket, unlike an abstract one, is reachable from another network namespace.
-        socket = self.work / "session-bus"
-        bus = self._spawn(["dbus-daemon", "--session", "--nofork", "--nopidfile",
-                           f"--address=unix:path={socket}", "--print-address=1"],
-                          stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-        address = bus.stdout.readline().strip()
-        if not address:
-            raise RuntimeError("dbus-daemon did not start")
-        return address
+        return self._processes.bus("--session", f"--address=unix:path={self.work / 'session-bus'}")
 
     def _start_notification_server(self):
-        ready = self.work / "notifications.ready"
-        log = open(self.work / "notifications.log", "wb")
-        server = self._spawn(
-            [PYTHON,
-             str(HERE / "notification_server.py"), str(self.notification_record), str(ready)],
-            env=dict(os.environ, DBUS_SESSION_BUS_ADDRESS=self.bus_address), stdout=log, stderr=log)
-        wait_for(lambda: ready.exists() or server.poll() is not None, "the notification server")
-        if server.poll() is not None:
-            raise RuntimeError(f"the notification server failed; see {self.work / 'notifications.log'}")
+        self._processes.recording_service(
+            HERE / "notification_server.py", self.notification_record,
+            self.work / "notifications.ready", [], self.work / "notifications.log",
+            {"DBUS_SESSION_BUS_ADDRESS": self.bus_address})
 
     def environment(self):
         return {"DISPLAY": self.display, "DBUS_SESSION_BUS_ADDRESS": self.bus_address}
@@ -114,7 +84,5 @@ class Desktop:
             bus.close()
 
     def stop(self):
-        for process in reversed(self._processes):
-            _stop(process)
-        self._processes.clear()
+        self._processes.stop()
 

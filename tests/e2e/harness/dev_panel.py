@@ -12,7 +12,7 @@ import subprocess
 from pathlib import Path
 from urllib.parse import urlsplit
 
-from .lifetime import die_with_parent
+from .lifetime import PYTHON, die_with_parent
 from .waiting import wait_for
 
 REPOSITORY = Path(__file__).resolve().parents[3]
@@ -21,7 +21,6 @@ REPOSITORY = Path(__file__).resolve().parents[3]
 PORT_LOCK = Path("/tmp/ostrelka-e2e-port-443.lock")
 PORT_LOCK_WAIT_SECONDS = 1800
 DEV_PANEL = REPOSITORY / "tools" / "dev-panel" / "dev_panel.py"
-PYTHON = "/usr/bin/python3"
 
 
 class _UnixConnection(http.client.HTTPConnection):

@@ -6,8 +6,7 @@ import re
 import subprocess
 from pathlib import Path
 
-from .desktop import _stop
-from .lifetime import die_with_parent
+from .lifetime import Processes
 from .session_bus import call
 from .waiting import wait_for
 from .x11 import X11
@@ -22,24 +21,12 @@ class GnomeSession:
         self.work = work
         self.runtime = work / "runtime"
         self.runtime.mkdir(mode=0o700, exist_ok=True)
-        self._processes = []
+        self._processes = Processes()
         self.bus_address = self._start_session_bus()
         self.display, self.xauthority = self._start_mutter()
 
-    def _spawn(self, command, **options):
-        process = subprocess.Popen(command, stdin=subprocess.DEVNULL, preexec_fn=die_with_parent,
-                                   **options)
-        self._processes.append(process)
-        return process
-
     def _start_session_bus(self):
-        bus = self._spawn(["dbus-daemon", "--session", "--nofork", "--nopidfile",
-                           f"--address=unix:path={self.work / 'session-bus'}", "--print-address=1"],
-                          stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-        address = bus.stdout.readline().strip()
-        if not address:
-            raise RuntimeError("dbus-daemon did not start")
-        return address
+        return self._processes.bus("--session", f"--address=unix:path={self.work / 'session-bus'}")
 
     def _start_mutter(self):
         log_path = self.work / "mutter.log"
@@ -49,7 +36,7 @@ class GnomeSession:
                            XDG_RUNTIME_DIR=str(self.runtime),
                            # Lets the test reset the idle monitor's count, as input would.
                            MUTTER_DEBUG_RESET_IDLETIME="1")
-        mutter = self._spawn(["mutter", "--headless", "--wayland", "--virtual-monitor", "1920x1080"],
+        mutter = self._processes.spawn(["mutter", "--headless", "--wayland", "--virtual-monitor", "1920x1080"],
                              env=environment, stdout=open(log_path, "wb"), stderr=subprocess.STDOUT)
 
         def display_and_authority():
@@ -87,6 +74,4 @@ class GnomeSession:
         wait_for(lambda: self.idle_milliseconds() < 1000, "the idle monitor's reset")
 
     def stop(self):
-        for process in reversed(self._processes):
-            _stop(process)
-        self._processes.clear()
+        self._processes.stop()

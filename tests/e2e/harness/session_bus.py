@@ -2,14 +2,11 @@
 the test itself makes on that bus."""
 
 import json
-import subprocess
 from pathlib import Path
 
 import dbus
 
-from .desktop import PYTHON, _stop
-from .lifetime import die_with_parent
-from .waiting import wait_for
+from .lifetime import Processes
 
 HERE = Path(__file__).resolve().parent
 
@@ -22,23 +19,19 @@ class FakeServices:
         work.mkdir(parents=True, exist_ok=True)
         self.bus_address = bus_address
         self.record = work / "services.jsonl"
-        ready = work / "services.ready"
-        command = [PYTHON, str(HERE / "fake_services.py"), str(self.record), str(ready)]
+        options = []
         if launcher_entry:
-            command.append("--launcher-entry")
+            options.append("--launcher-entry")
         if file_manager:
-            command.append("--file-manager")
+            options.append("--file-manager")
         if idle_monitor is not None:
-            command += ["--idle-monitor", str(idle_monitor)]
+            options += ["--idle-monitor", idle_monitor]
         if screen_saver is not None:
-            command += ["--screen-saver", str(screen_saver)]
-        log = open(work / "services.log", "wb")
-        self._process = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=log, stderr=log,
-                                         env={"DBUS_SESSION_BUS_ADDRESS": bus_address, "PATH": "/usr/bin:/bin"},
-                                         preexec_fn=die_with_parent)
-        wait_for(lambda: ready.exists() or self._process.poll() is not None, "the fake services")
-        if self._process.poll() is not None:
-            raise RuntimeError(f"the fake services failed; see {work / 'services.log'}")
+            options += ["--screen-saver", screen_saver]
+        self._processes = Processes()
+        self._processes.recording_service(HERE / "fake_services.py", self.record,
+                                          work / "services.ready", options, work / "services.log",
+                                          {"DBUS_SESSION_BUS_ADDRESS": bus_address})
 
     def records(self, kind):
         if not self.record.exists():
@@ -51,7 +44,7 @@ class FakeServices:
         return self.records("update")
 
     def stop(self):
-        _stop(self._process)
+        self._processes.stop()
 
 
 def call(bus_address, service, path, interface, method, *arguments):

@@ -2,15 +2,11 @@
 through DBUS_SYSTEM_BUS_ADDRESS; the machine's own system bus is never touched."""
 
 import json
-import signal
-import subprocess
 from pathlib import Path
 
-from .lifetime import die_with_parent
-from .waiting import wait_for
+from .lifetime import Processes
 
 HERE = Path(__file__).resolve().parent
-PYTHON = "/usr/bin/python3"
 # Any bus the program is not given explicitly: nothing listens here.
 NO_SYSTEM_BUS = "unix:path=/nonexistent/ostrelka-e2e/system-bus"
 
@@ -30,44 +26,21 @@ _CONFIGURATION = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Co
 """
 
 
-def _stop(process):
-    if process.poll() is None:
-        process.send_signal(signal.SIGTERM)
-        try:
-            process.wait(10)
-        except subprocess.TimeoutExpired:
-            process.kill()
-            process.wait()
-
-
 class SystemBus:
     def __init__(self, work: Path):
         work.mkdir(parents=True, exist_ok=True)
         self.work = work
         configuration = work / "system-bus.conf"
         configuration.write_text(_CONFIGURATION.format(socket=work / "system-bus"))
-        self._processes = []
-        bus = self._spawn(["dbus-daemon", f"--config-file={configuration}", "--nofork",
-                           "--nopidfile", "--print-address=1"],
-                          stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-        self.address = bus.stdout.readline().strip()
-        if not self.address:
-            raise RuntimeError("the private system bus did not start")
-
-    def _spawn(self, command, **options):
-        process = subprocess.Popen(command, stdin=subprocess.DEVNULL, preexec_fn=die_with_parent,
-                                   **options)
-        self._processes.append(process)
-        return process
+        self._processes = Processes()
+        self.address = self._processes.bus(f"--config-file={configuration}")
 
     def start_package_kit(self):
         """Puts the PackageKit stand-in on this bus; answers its `FakePackageKit`."""
         return FakePackageKit(self)
 
     def stop(self):
-        for process in reversed(self._processes):
-            _stop(process)
-        self._processes.clear()
+        self._processes.stop()
 
 
 class FakePackageKit:
@@ -77,15 +50,9 @@ class FakePackageKit:
         self.record = bus.work / "package-kit.jsonl"
         self.script = bus.work / "package-kit-script.json"
         self.will_end(self.SUCCESS)
-        ready = bus.work / "package-kit.ready"
-        log = open(bus.work / "package-kit.log", "wb")
-        server = bus._spawn([PYTHON, str(HERE / "package_kit_server.py"), str(self.record),
-                             str(ready), str(self.script)],
-                            env={"DBUS_SYSTEM_BUS_ADDRESS": bus.address, "PATH": "/usr/bin:/bin"},
-                            stdout=log, stderr=log)
-        wait_for(lambda: ready.exists() or server.poll() is not None, "the PackageKit stand-in")
-        if server.poll() is not None:
-            raise RuntimeError(f"the PackageKit stand-in failed; see {bus.work / 'package-kit.log'}")
+        bus._processes.recording_service(
+            HERE / "package_kit_server.py", self.record, bus.work / "package-kit.ready",
+            [self.script], bus.work / "package-kit.log", {"DBUS_SYSTEM_BUS_ADDRESS": bus.address})
 
     def will_end(self, script, hold=False):
         """How the next transactions end: {"exit": n} and perhaps "error": [code, details]. A held

@@ -2,11 +2,10 @@
 pixman renderer, so that what clients draw lands in pixels a screenshot can read."""
 
 import os
-import signal
 import subprocess
 from pathlib import Path
 
-from .lifetime import die_with_parent
+from .lifetime import Processes
 from .waiting import wait_for
 
 SCREEN = (1920, 1080)
@@ -18,16 +17,15 @@ class Weston:
         self.runtime = work / "runtime"
         self.runtime.mkdir(parents=True, mode=0o700)
         self.socket = self.runtime / "wayland-ostrelka"
-        self._log = open(work / "weston.log", "wb")
+        self._processes = Processes()
         # --debug lets a client take screenshots; --idle-time=0 keeps the output from blanking.
-        self._process = subprocess.Popen(
+        weston = self._processes.spawn(
             ["weston", "--backend=headless-backend.so", "--use-pixman", "--debug",
              f"--width={SCREEN[0]}", f"--height={SCREEN[1]}", "--idle-time=0",
              f"--socket={self.socket.name}"],
-            env=self._environment(), stdin=subprocess.DEVNULL, stdout=self._log,
-            stderr=self._log, preexec_fn=die_with_parent)
-        wait_for(lambda: self.socket.exists() or self._process.poll() is not None, "weston")
-        if self._process.poll() is not None:
+            env=self._environment(), stdout=open(work / "weston.log", "wb"), stderr=subprocess.STDOUT)
+        wait_for(lambda: self.socket.exists() or weston.poll() is not None, "weston")
+        if weston.poll() is not None:
             raise RuntimeError(f"weston did not start; see {work / 'weston.log'}")
 
     def _environment(self):
@@ -52,11 +50,4 @@ class Weston:
         return path
 
     def stop(self):
-        if self._process.poll() is None:
-            self._process.send_signal(signal.SIGTERM)
-            try:
-                self._process.wait(10)
-            except subprocess.TimeoutExpired:
-                self._process.kill()
-                self._process.wait()
-        self._log.close()
+        self._processes.stop()
