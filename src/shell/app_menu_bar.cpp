@@ -159,9 +159,13 @@ void AppMenuBar::choose(const Choice& choice, QWidget* window) {
     if (window == nullptr) return;
     auto action = std::get<menu::StandardAction>(choice);
     if (auto editing = editing_action(action)) {
-        // The page runs the command in its focused frame, exactly where the key chord would go.
-        if (auto* view = window->findChild<QWebEngineView*>())
+        // The page runs the command in its focused frame, exactly where the key chord would go;
+        // a menu chosen with the mouse may have left the view without the keyboard focus, and a
+        // page without it has no focused frame.
+        if (auto* view = window->findChild<QWebEngineView*>()) {
+            view->setFocus(Qt::MenuBarFocusReason);
             view->page()->triggerAction(*editing);
+        }
         return;
     }
     switch (action) {

@@ -15,6 +15,7 @@
 #include "shell/program_restart.h"
 #include "shell/qt_shell.h"
 #include "shell/rendering_choice.h"
+#include "shell/shown_windows.h"
 #include "shell/startup_timeline.h"
 #include "shell/web_profile.h"
 
@@ -72,18 +73,26 @@ Status Application::build() {
     QApplication::setDesktopFileName(QLatin1String(identity::kIdentifier));
     QApplication::setWindowIcon(product_mark_icon());
 
-    auto profile = make_web_profile(nullptr);
-    if (!profile) return profile.error();
-    profile_ = *profile;
-    mark_startup_moment("web-profile");
     shell_ = std::make_shared<QtShell>(
-        profile_, dispatcher_, facilities_,
+        [this] { return web_profile(); }, dispatcher_, facilities_,
         // Qt itself gives the first window the focus with this launch's own token.
         LaunchCommandLine{arguments, links::working_directory_or_empty(), {}});
     for (const auto& facility : facilities_) {
         if (auto status = facility->start(*shell_); !status) return status;
     }
     return {};
+}
+
+// The web engine starts when the first window needs it. That window is shown by then, and it goes
+// on the screen first: the engine's start holds the event loop for a few hundred milliseconds.
+Expected<QWebEngineProfile*> Application::web_profile() {
+    if (profile_) return profile_;
+    put_shown_windows_on_screen();
+    auto profile = make_web_profile(nullptr);
+    if (!profile) return profile.error();
+    profile_ = *profile;
+    mark_startup_moment("web-profile");
+    return profile_;
 }
 
 int Application::run() {

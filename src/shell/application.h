@@ -37,6 +37,7 @@ class Application {
     int run();
 
   private:
+    Expected<QWebEngineProfile*> web_profile();
     void shut_down(bool orderly);
 
     int argc_;

@@ -4,24 +4,38 @@
 #include <QScreen>
 #include <QStyle>
 
+#include "shell/start_cover.h"
 #include "shell/startup_timeline.h"
 #include "shell/web_page.h"
 
 namespace ostrelka::shell {
 
-BrowserWindow::BrowserWindow(const WindowSpec& spec, QWebEngineProfile* profile, ShellContext shell,
-                             BridgeDispatcher dispatcher)
-    : label_(spec.label),
-      view_(new QWebEngineView(this)),
-      page_(new WebPage(profile, view_, spec, std::move(shell), std::move(dispatcher))),
-      on_download_(spec.on_download) {
+BrowserWindow::BrowserWindow(const WindowSpec& spec)
+    : label_(spec.label), on_download_(spec.on_download) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QString::fromStdString(spec.title));
     // The label names the window for its whole life; on X11 the window role carries exactly that,
     // so window and session managers (and our tests) can tell the program's windows apart.
     setWindowRole(QString::fromStdString(spec.label));
+    if (std::holds_alternative<LocalAsset>(spec.content)) {
+        start_cover_ = new StartCover(this);
+        setCentralWidget(start_cover_);
+    }
+}
+
+void BrowserWindow::open(const WindowSpec& spec, QWebEngineProfile* profile, ShellContext shell,
+                         BridgeDispatcher dispatcher, const QUrl& content) {
+    view_ = new QWebEngineView(this);
+    page_ = new WebPage(profile, view_, spec, std::move(shell), std::move(dispatcher));
     view_->setPage(page_);
-    setCentralWidget(view_);
+    if (start_cover_) {
+        takeCentralWidget();
+        setCentralWidget(view_);
+        start_cover_->cover_until_loaded(*view_);
+    } else {
+        setCentralWidget(view_);
+    }
+    view_->setUrl(content);
 }
 
 namespace {

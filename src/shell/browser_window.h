@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QUrl>
 #include <QWebEngineView>
 
@@ -12,13 +13,20 @@
 
 namespace ostrelka::shell {
 
+class StartCover;
 class WebPage;
 
 class BrowserWindow : public QMainWindow {
     Q_OBJECT
   public:
-    BrowserWindow(const WindowSpec& spec, QWebEngineProfile* profile, ShellContext shell,
-                  BridgeDispatcher dispatcher);
+    // The window without its web content, which open() gives it. A window opened on the start
+    // page shows the page's look in the meantime (StartCover), so the window can be on the screen
+    // before the web engine has started.
+    explicit BrowserWindow(const WindowSpec& spec);
+
+    // Gives the window its web view and page, and loads `content` in it.
+    void open(const WindowSpec& spec, QWebEngineProfile* profile, ShellContext shell,
+              BridgeDispatcher dispatcher, const QUrl& content);
 
     const std::string& label() const { return label_; }
     QWebEngineView* view() const { return view_; }
@@ -35,8 +43,9 @@ class BrowserWindow : public QMainWindow {
 
   private:
     std::string label_;
-    QWebEngineView* view_;
-    WebPage* page_;
+    QWebEngineView* view_ = nullptr;
+    WebPage* page_ = nullptr;
+    QPointer<StartCover> start_cover_;
     DownloadHandler on_download_;
 };
 

@@ -26,10 +26,10 @@ constexpr int kStopGraceMilliseconds = 1000;
 
 }  // namespace
 
-QtShell::QtShell(QWebEngineProfile* profile, BridgeDispatcher dispatcher,
+QtShell::QtShell(WebProfileSource web_profile, BridgeDispatcher dispatcher,
                  const std::vector<std::unique_ptr<Facility>>& facilities,
                  LaunchCommandLine launch_command_line)
-    : profile_(profile),
+    : web_profile_(std::move(web_profile)),
       dispatcher_(std::move(dispatcher)),
       facilities_(facilities),
       launch_command_line_(std::move(launch_command_line)),
@@ -71,7 +71,7 @@ Expected<WindowHandle> QtShell::create_window_on_gui_thread(WindowSpec spec) {
         }
     }
 
-    auto* window = new BrowserWindow(spec, profile_, shared_from_this(), dispatcher_);
+    auto* window = new BrowserWindow(spec);
     auto handle = std::make_shared<QtShellWindow>(window, gui_);
     {
         std::lock_guard lock(windows_mutex_);
@@ -86,8 +86,14 @@ Expected<WindowHandle> QtShell::create_window_on_gui_thread(WindowSpec spec) {
                      });
     for (const auto& facility : facilities_) facility->window_created(*this, *window);
     app_menu_->attach(*window);
-    window->view()->setUrl(content);
+    // Shown before its web content: the first window is on the screen while the engine starts.
     window->present(spec);
+    auto profile = web_profile_();
+    if (!profile) {
+        window->close();
+        return profile.error();
+    }
+    window->open(spec, *profile, shared_from_this(), dispatcher_, content);
     return WindowHandle(handle);
 }
 

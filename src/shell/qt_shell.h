@@ -24,7 +24,10 @@ namespace ostrelka::shell {
 
 class QtShell final : public Shell, public std::enable_shared_from_this<QtShell> {
   public:
-    QtShell(QWebEngineProfile* profile, BridgeDispatcher dispatcher,
+    // The web profile comes from `web_profile` when the first window needs it: that call may start
+    // the web engine.
+    using WebProfileSource = std::function<Expected<QWebEngineProfile*>()>;
+    QtShell(WebProfileSource web_profile, BridgeDispatcher dispatcher,
             const std::vector<std::unique_ptr<Facility>>& facilities,
             LaunchCommandLine launch_command_line);
 
@@ -60,7 +63,6 @@ class QtShell final : public Shell, public std::enable_shared_from_this<QtShell>
     bool restart_requested() const { return restart_requested_; }
 
     const GuiThread& gui() const { return gui_; }
-    QWebEngineProfile* profile() const { return profile_; }
 
     // The event loop has ended: no more work is carried to it, queued and delayed tasks are
     // dropped, later launches are no longer read, and running tasks get a short while to finish.
@@ -72,7 +74,7 @@ class QtShell final : public Shell, public std::enable_shared_from_this<QtShell>
 
     SharedState state_;  // Yakinlik, then Hedef
     GuiThread gui_;
-    QWebEngineProfile* profile_;
+    WebProfileSource web_profile_;
     BridgeDispatcher dispatcher_;
     const std::vector<std::unique_ptr<Facility>>& facilities_;
     QThreadPool runtime_;
