@@ -2,7 +2,6 @@
 notifications on the session bus, window icons on the X server, windows, xdg-open calls and the
 idle time."""
 
-import json
 import time
 
 import pytest

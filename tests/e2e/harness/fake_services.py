@@ -17,30 +17,16 @@ each thing it sees; READY_FILE is written once every name is ours.
 """
 
 import argparse
-import json
-import time
 
 import dbus
 import dbus.service
-from dbus.mainloop.glib import DBusGMainLoop
-from gi.repository import GLib
 
-from notification_server import plain
+from recording_service import Record, plain, serve
 
 LAUNCHER_ENTRY = "com.canonical.Unity.LauncherEntry"
 FILE_MANAGER = "org.freedesktop.FileManager1"
 IDLE_MONITOR = "org.gnome.Mutter.IdleMonitor"
 SCREEN_SAVER = "org.freedesktop.ScreenSaver"
-
-
-class Record:
-    def __init__(self, path):
-        self.path = path
-
-    def add(self, **entry):
-        entry["time"] = time.time()
-        with open(self.path, "a", encoding="utf-8") as record:
-            record.write(json.dumps(entry, ensure_ascii=False) + "\n")
 
 
 class FileManager(dbus.service.Object):
@@ -102,9 +88,10 @@ def main():
     parser.add_argument("--screen-saver")
     options = parser.parse_args()
 
-    DBusGMainLoop(set_as_default=True)
-    bus = dbus.SessionBus()
-    record = Record(options.record)
+    serve(dbus.SessionBus, options.ready, lambda bus: start(bus, options, Record(options.record)))
+
+
+def start(bus, options, record):
     kept = []
     if options.launcher_entry:
         def updated(app_uri, properties, sender=None, path=None):
@@ -120,14 +107,7 @@ def main():
     if options.screen_saver:
         kept += [dbus.service.BusName(SCREEN_SAVER, bus, do_not_queue=True),
                  ScreenSaver(bus, options.screen_saver, record)]
-    # The signal match is in place once the bus has answered a call made after it.
-    bus.get_unique_name()
-    dbus.Interface(bus.get_object("org.freedesktop.DBus", "/org/freedesktop/DBus"),
-                   "org.freedesktop.DBus").GetId()
-    with open(options.ready, "w", encoding="utf-8") as ready:
-        ready.write("ready\n")
-    GLib.MainLoop().run()
-    del kept
+    return kept
 
 
 if __name__ == "__main__":

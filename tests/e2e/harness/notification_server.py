@@ -9,14 +9,12 @@ the user activate one by calling InvokeAction (interface org.ostrelka.e2e.Notifi
 server then emits ActionInvoked and NotificationClosed, as a real server does on a click.
 """
 
-import json
 import sys
-import time
 
 import dbus
 import dbus.service
-from dbus.mainloop.glib import DBusGMainLoop
-from gi.repository import GLib
+
+from recording_service import Record, plain, serve
 
 BUS_NAME = "org.freedesktop.Notifications"
 TEST_INTERFACE = "org.ostrelka.e2e.Notifications"
@@ -24,43 +22,20 @@ DISMISSED = 2  # NotificationClosed reason: dismissed by the user
 OBJECT_PATH = "/org/freedesktop/Notifications"
 
 
-def plain(value):
-    """D-Bus values as JSON values; image data keeps only its shape."""
-    if isinstance(value, dbus.Boolean):
-        return bool(value)
-    if isinstance(value, (dbus.Byte, int)):
-        return int(value)
-    if isinstance(value, float):
-        return float(value)
-    if isinstance(value, str):
-        return str(value)
-    if isinstance(value, dbus.Array) and value.signature == "y":
-        return {"bytes": len(value)}
-    if isinstance(value, dict):
-        return {str(key): plain(item) for key, item in value.items()}
-    if isinstance(value, (list, tuple)):
-        return [plain(item) for item in value]
-    return repr(value)
-
-
 class RecordingNotifications(dbus.service.Object):
-    def __init__(self, bus, record_path):
+    def __init__(self, bus, record):
         super().__init__(bus, OBJECT_PATH)
-        self.record_path = record_path
+        self.record = record
         self.next_id = 1
 
     @dbus.service.method(BUS_NAME, in_signature="susssasa{sv}i", out_signature="u")
     def Notify(self, app_name, replaces_id, app_icon, summary, body, actions, hints, expire_timeout):
         notification_id = int(replaces_id) or self.next_id
         self.next_id += 1
-        entry = {
-            "id": notification_id, "app_name": str(app_name), "replaces_id": int(replaces_id),
-            "app_icon": str(app_icon), "summary": str(summary), "body": str(body),
-            "actions": plain(actions), "hints": plain(hints),
-            "expire_timeout": int(expire_timeout), "time": time.time(),
-        }
-        with open(self.record_path, "a", encoding="utf-8") as record:
-            record.write(json.dumps(entry, ensure_ascii=False) + "\n")
+        self.record.add(
+            id=notification_id, app_name=str(app_name), replaces_id=int(replaces_id),
+            app_icon=str(app_icon), summary=str(summary), body=str(body), actions=plain(actions),
+            hints=plain(hints), expire_timeout=int(expire_timeout))
         return dbus.UInt32(notification_id)
 
     @dbus.service.method(BUS_NAME, in_signature="", out_signature="as")
@@ -91,14 +66,9 @@ class RecordingNotifications(dbus.service.Object):
 
 def main():
     record_path, ready_path = sys.argv[1], sys.argv[2]
-    DBusGMainLoop(set_as_default=True)
-    bus = dbus.SessionBus()
-    name = dbus.service.BusName(BUS_NAME, bus, do_not_queue=True)
-    server = RecordingNotifications(bus, record_path)
-    with open(ready_path, "w", encoding="utf-8") as ready:
-        ready.write("ready\n")
-    GLib.MainLoop().run()
-    del name, server
+    serve(dbus.SessionBus, ready_path,
+          lambda bus: [dbus.service.BusName(BUS_NAME, bus, do_not_queue=True),
+                       RecordingNotifications(bus, Record(record_path))])
 
 
 if __name__ == "__main__":

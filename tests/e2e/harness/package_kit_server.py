@@ -18,20 +18,12 @@ import sys
 
 import dbus
 import dbus.service
-from dbus.mainloop.glib import DBusGMainLoop
 from gi.repository import GLib
+
+from recording_service import Record, serve
 
 BUS_NAME = "org.freedesktop.PackageKit"
 TRANSACTION = "org.freedesktop.PackageKit.Transaction"
-
-
-class Recorder:
-    def __init__(self, path):
-        self.path = path
-
-    def __call__(self, **entry):
-        with open(self.path, "a", encoding="utf-8") as record:
-            record.write(json.dumps(entry) + "\n")
 
 
 def file_digest(path):
@@ -49,11 +41,11 @@ class Transaction(dbus.service.Object):
 
     @dbus.service.method(TRANSACTION, in_signature="as", out_signature="")
     def SetHints(self, hints):
-        self.record(call="SetHints", transaction=self.path, hints=[str(h) for h in hints])
+        self.record.add(call="SetHints", transaction=self.path, hints=[str(h) for h in hints])
 
     @dbus.service.method(TRANSACTION, in_signature="tas", out_signature="")
     def InstallFiles(self, flags, paths):
-        self.record(call="InstallFiles", transaction=self.path, flags=int(flags),
+        self.record.add(call="InstallFiles", transaction=self.path, flags=int(flags),
                     paths=[str(p) for p in paths], sha256=[file_digest(str(p)) for p in paths])
         with open(self.script_path, encoding="utf-8") as script_file:
             script = json.load(script_file)
@@ -67,7 +59,7 @@ class Transaction(dbus.service.Object):
             self.ErrorCode(dbus.UInt32(code), details)
         self.Finished(dbus.UInt32(script["exit"]), dbus.UInt32(50))
         self.Destroy()
-        self.record(call="ended", transaction=self.path)
+        self.record.add(call="ended", transaction=self.path)
         return False
 
     @dbus.service.signal(TRANSACTION, signature="us")
@@ -93,20 +85,15 @@ class PackageKit(dbus.service.Object):
     def CreateTransaction(self):
         path = f"/{len(self.transactions) + 1}_ostrelka"
         self.transactions.append(Transaction(self.bus, path, self.record, self.script_path))
-        self.record(call="CreateTransaction", transaction=path)
+        self.record.add(call="CreateTransaction", transaction=path)
         return dbus.ObjectPath(path)
 
 
 def main():
     record_path, ready_path, script_path = sys.argv[1:4]
-    DBusGMainLoop(set_as_default=True)
-    bus = dbus.SystemBus()
-    service = PackageKit(bus, Recorder(record_path), script_path)
-    name = dbus.service.BusName(BUS_NAME, bus, do_not_queue=True)
-    with open(ready_path, "w", encoding="utf-8") as ready:
-        ready.write("ready\n")
-    GLib.MainLoop().run()
-    del service, name
+    serve(dbus.SystemBus, ready_path,
+          lambda bus: [PackageKit(bus, Record(record_path), script_path),
+                       dbus.service.BusName(BUS_NAME, bus, do_not_queue=True)])
 
 
 if __name__ == "__main__":
