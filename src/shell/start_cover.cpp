@@ -15,7 +15,7 @@ constexpr int kMarkPixels = 72;
 constexpr qreal kMarkUnits = 32;
 // The page centres the mark and its heading as one block; the mark's top sits this far above the
 // middle of the view.
-constexpr int kMarkTopAboveMiddle = 62;
+constexpr int kMarkTopAboveMiddle = 63;
 
 void draw_mark(QPainter& painter, QPointF top_left) {
     painter.save();
