@@ -60,12 +60,15 @@ Status Application::build() {
     if (!platform) return platform.error();
 
     choose_web_engine_flags();
-    choose_rendering();
+    const bool software_drawing = choose_rendering();
     register_local_scheme();
     // Chosen for this process alone: the programs it starts (a browser, the restarted program)
     // choose for themselves.
     if (!platform->empty()) setenv("QT_QPA_PLATFORM", platform->c_str(), /*overwrite=*/1);
-    application_ = std::make_unique<QApplication>(argc_, argv_);
+    {
+        const NoOpenGlIntegration no_open_gl(software_drawing);
+        application_ = std::make_unique<QApplication>(argc_, argv_);
+    }
     mark_startup_moment("application");
     if (!platform->empty()) unsetenv("QT_QPA_PLATFORM");
     QApplication::setApplicationName(QLatin1String(identity::kPackageName));
