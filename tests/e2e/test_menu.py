@@ -206,7 +206,9 @@ def test_chords_typed_into_a_page_prompt_stay_in_the_prompt(ostrelka, panel, x11
     pasted = "yapıştırılan metin"
     with clipboard_holding(x11, pasted):
         since = last_seq(panel)
-        panel.run(page, "setTimeout(() => rapor({tur: 'istem', deger: prompt('Ad?')}), 0);")
+        # A prompt holds every task of its page until it closes, so it opens only once this run's
+        # own result has long gone out to the panel.
+        panel.run(page, "setTimeout(() => rapor({tur: 'istem', deger: prompt('Ad?')}), 1000);")
         [prompt] = [w for w in program.wait_windows(x11, 2) if w != window]
         # Taken by the window behind, Ctrl+1 would go to /panel and Ctrl+V would paste into its page.
         x11.press(prompt, "ctrl+1", "ctrl+v", "Return")
