@@ -2,12 +2,13 @@
 """Ostrelka beside Chromium's app mode, on this machine, against the development panel.
 
 Prints medians of repeated cold starts, the two programs' runs interleaved: the timeline of a start
-(the program's own moments, which it writes when OSTRELKA_TIMELINE is set, the first paint of the
-start page's orange mark on the screen, and the panel page's navigation timing), the time to the
-panel page's load event, and the total PSS of the process tree two seconds after that load and
-again after a longer idle spell. Then a second launch carrying a link (to its exit, and to the
-target page's load) and the bridge's round trip for `magaza` and `bildir`. Needs root (the panel
-binds port 443) and Debian's chromium for the comparison.
+(the program's own moments, which it writes when OSTRELKA_TIMELINE is set, and the panel page's
+navigation timing), the time to the panel page's load event, and the total PSS of the process tree
+two seconds after that load and again after a longer idle spell. Then, in starts of Ostrelka of
+their own (watching the screen costs CPU, which the timed starts must not share), the first paint
+of the start page's orange mark; a second launch carrying a link (to its exit, and to the target
+page's load); and the bridge's round trip for `magaza` and `bildir`. Needs root (the panel binds
+port 443) and Debian's chromium for the comparison.
 
     /usr/bin/python3 bench/desktop_benchmarks.py build/src/app/ostrelka [--runs 5]
 """
@@ -201,8 +202,6 @@ class Bench:
         command, extra = command_for(home)
         environment = program_environment(self.desktop, home, extra)
         log = home.root / "program.log"
-        watch = PaintWatch(self.desktop.display)
-        watch.start()
         with open(log, "wb") as output:
             started = time.time()
             process = subprocess.Popen(command, env=environment, stdin=subprocess.DEVNULL,
@@ -212,16 +211,12 @@ class Bench:
             seconds = load["time"] - started
             time.sleep(2)
             memory = total_pss_mib(process.pid)
-            watch.stop()
             timing = self.panel.run(load, NAVIGATION_TIMING)["value"]
             time.sleep(idle_seconds)
             idle_memory = total_pss_mib(process.pid)
         finally:
-            watch.stop()
             stop(process)
         timeline = named_moments(read_timeline(log, started), self.panel.panel_root)
-        if watch.seen is not None:
-            timeline["first paint of the orange mark"] = (watch.seen - started) * 1000
         origin = timing["origin"] / 1000 - started
         timeline["panel navigation started"] = origin * 1000
         for name, key in (("panel connection opened", "connectStart"),
@@ -232,6 +227,28 @@ class Bench:
                 timeline[name] = origin * 1000 + timing[key]
         return {"seconds": seconds, "memory": memory, "idle_memory": idle_memory,
                 "timeline": timeline}
+
+    def first_paint(self):
+        """Milliseconds from Ostrelka's process start to its start page's mark on the screen, or
+        None when it never showed."""
+        self.panel.reset()
+        home = self.fresh_home()
+        command, extra = self.ostrelka_command(home)
+        environment = program_environment(self.desktop, home, extra)
+        watch = PaintWatch(self.desktop.display)
+        watch.start()
+        started = time.time()
+        process = subprocess.Popen(command, env=environment, stdin=subprocess.DEVNULL,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                   start_new_session=True)
+        try:
+            watch.join(timeout=30)
+            # The start goes on to the panel before the next one begins.
+            self.panel.wait_load(path="/panel", timeout=60)
+        finally:
+            watch.stop()
+            stop(process)
+        return None if watch.seen is None else (watch.seen - started) * 1000
 
     def second_launch(self, repeats):
         """Per repeat: seconds from a second launch's start to its exit, and to the load of the
@@ -304,13 +321,16 @@ def median(values):
     return statistics.median(values)
 
 
-def print_timelines(ostrelka, chromium):
+def print_timelines(ostrelka, chromium, paints):
     """Median milliseconds from process start of every moment, in the order of Ostrelka's."""
     def medians(runs):
         names = {name for run in runs for name in run["timeline"]}
         return {name: median([run["timeline"][name] for run in runs if name in run["timeline"]])
                 for name in names}
     ours, theirs = medians(ostrelka), medians(chromium) if chromium else {}
+    seen = [paint for paint in paints if paint is not None]
+    if seen:
+        ours[f"first paint of the orange mark ({len(seen)} own starts)"] = median(seen)
     print(f"{'timeline of a start (median ms from process start)':<52} {'Ostrelka':>9} {'Chromium':>9}")
     for name in sorted(ours.keys() | theirs.keys(), key=lambda n: ours.get(n, theirs.get(n))):
         mine = f"{ours[name]:9.0f}" if name in ours else f"{'':9}"
@@ -348,6 +368,7 @@ def main():
                 order.append((chromium, bench.chromium_command))
             for results, command_for in (order if run % 2 == 0 else order[::-1]):
                 results.append(bench.cold_start(command_for, options.idle_seconds))
+        paints = [bench.first_paint() for _ in range(options.runs)]
         if not options.cold_starts_only:
             exits, arrivals = bench.second_launch(options.second_launches)
             bridges = {name: bench.bridge(name, args) for name, args in
@@ -361,7 +382,7 @@ def main():
 
     print(f"machine: {os.uname().nodename}, {os.cpu_count()} cores, load average "
           f"{os.getloadavg()[0]:.2f}; runs: {options.runs} of each, interleaved")
-    print_timelines(ostrelka, chromium)
+    print_timelines(ostrelka, chromium, paints)
     print_ratio("cold start to panel load", "ms", figure(ostrelka, "seconds"),
                 figure(chromium, "seconds"), scale=1000)
     print_ratio("PSS of process tree (+2 s)", "MiB", figure(ostrelka, "memory"),
