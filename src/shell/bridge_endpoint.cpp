@@ -49,7 +49,7 @@ void BridgeEndpoint::cagir(const QString& document, double id, const QString& co
                            const QString& args) {
     // The page is judged by where it is now, not by what the script claims.
     const QUrl current = page_->url();
-    mark_startup_moment("bridge-call " + command.toStdString());
+    if (startup_timeline_wanted()) mark_startup_moment("bridge-call " + command.toStdString());
     bridge::BridgeCaller caller;
     caller.window_label = window_label_;
     caller.local_page = is_local_page(current);
@@ -67,7 +67,9 @@ void BridgeEndpoint::cagir(const QString& document, double id, const QString& co
                         value = answer_text(answer)] {
             if (self && self->routing_.may_answer(source, origin_of(self->page_->url()))) {
                 emit self->yanitlandi(document, id, accepted, value);
-                mark_startup_moment("bridge-answer " + command.toStdString());
+                if (startup_timeline_wanted()) {
+                    mark_startup_moment("bridge-answer " + command.toStdString());
+                }
             }
         };
         // Asynchronous commands answer from a worker; the page is reached only on its own thread.

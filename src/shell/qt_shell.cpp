@@ -127,11 +127,10 @@ void QtShell::accept_later_launches(int listening_socket) {
 // none is answered before it has been dealt with.
 void QtShell::listen_for_later_launches() {
     if (later_launches_ || instance_socket_ < 0 || !later_launch_handler_) return;
-    later_launches_ = std::make_unique<InstanceListener>(instance_socket_, [this](
-                                                                               const links::Handoff&
-                                                                                   handoff) {
+    auto hand_on = [this](const links::Handoff& handoff) {
         later_launch_handler_({handoff.arguments, handoff.working_directory, handoff.activation});
-    });
+    };
+    later_launches_ = std::make_unique<InstanceListener>(instance_socket_, std::move(hand_on));
 }
 
 void QtShell::stop_accepting_later_launches() {

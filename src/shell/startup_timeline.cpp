@@ -6,9 +6,13 @@
 
 namespace ostrelka::shell {
 
-void mark_startup_moment(std::string_view moment) {
+bool startup_timeline_wanted() {
     static const bool wanted = std::getenv("OSTRELKA_TIMELINE") != nullptr;
-    if (!wanted) return;
+    return wanted;
+}
+
+void mark_startup_moment(std::string_view moment) {
+    if (!startup_timeline_wanted()) return;
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
     std::fprintf(stderr, "ostrelka-timeline %lld.%06ld %.*s\n", static_cast<long long>(now.tv_sec),

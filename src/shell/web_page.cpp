@@ -29,8 +29,10 @@ WebPage::WebPage(QWebEngineProfile* profile, QObject* parent, const WindowSpec& 
     setWebChannel(channel, QWebEngineScript::MainWorld);
 
     connect(this, &QWebEnginePage::newWindowRequested, this, &WebPage::on_new_window_requested);
-    connect(this, &QWebEnginePage::loadFinished, this,
-            [this] { mark_startup_moment("load-finished " + serialized(url())); });
+    if (startup_timeline_wanted()) {
+        connect(this, &QWebEnginePage::loadFinished, this,
+                [this] { mark_startup_moment("load-finished " + serialized(url())); });
+    }
     answer_page_requests();
 }
 
@@ -71,7 +73,9 @@ void WebPage::answer_page_requests() {
 
 bool WebPage::acceptNavigationRequest(const QUrl& address, NavigationType type,
                                       bool is_main_frame) {
-    if (is_main_frame) mark_startup_moment("navigation " + serialized(address));
+    if (is_main_frame && startup_timeline_wanted()) {
+        mark_startup_moment("navigation " + serialized(address));
+    }
     if (!is_main_frame || !on_navigation_) {
         return QWebEnginePage::acceptNavigationRequest(address, type, is_main_frame);
     }
