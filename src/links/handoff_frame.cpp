@@ -108,7 +108,7 @@ HandoffFrameReader::State HandoffFrameReader::feed(std::string_view bytes) {
 
 HandoffFrameReader::State HandoffFrameReader::end_of_stream() {
     if (state_ == State::command_line) {
-        activation_data_.clear();
+        activation_data_.clear();  // a frame cut short carries no token
         state_ = State::complete;
     }
     return state_;

@@ -63,8 +63,11 @@ class HandoffFrameReader {
     State state() const { return state_; }
     std::uint64_t format() const { return format_; }
     const std::string& data() const { return data_; }
-    // The activation frame's data; empty unless it arrived whole.
-    const std::string& activation_data() const { return activation_data_; }
+    // The activation frame's data; empty unless it arrived whole. A caller that stops waiting
+    // while the frame is under way gets no part of it.
+    std::string_view activation_data() const {
+        return state_ == State::complete ? std::string_view(activation_data_) : std::string_view();
+    }
 
   private:
     State state_ = State::incomplete;

@@ -95,6 +95,7 @@ TEST(HandoffFrame, ASecondFrameOfAnotherFormatBeyondTheBoundOrCutShortCarriesNoT
     for (const auto& [second, state] : cases) {
         HandoffFrameReader reader;
         EXPECT_EQ(reader.feed(command_line + second), state) << second.size();
+        EXPECT_EQ(reader.activation_data(), "") << "no part of a frame still under way";
         EXPECT_EQ(reader.end_of_stream(), HandoffFrameReader::State::complete);
         EXPECT_EQ(reader.activation_data(), "");
         EXPECT_EQ(reader.data(), "/d");
