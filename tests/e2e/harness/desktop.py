@@ -50,7 +50,8 @@ class Desktop:
 
     def _start_session_bus(self):
         # A path-named socket, unlike an abstract one, is reachable from another network namespace.
-        return self._processes.bus("--session", f"--address=unix:path={self.work / 'session-bus'}")
+        socket = self._processes.socket_path("session-bus")
+        return self._processes.bus("--session", f"--address=unix:path={socket}")
 
     def _start_notification_server(self):
         self._processes.recording_service(

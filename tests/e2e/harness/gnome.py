@@ -26,7 +26,8 @@ class GnomeSession:
         self.display, self.xauthority = self._start_mutter()
 
     def _start_session_bus(self):
-        return self._processes.bus("--session", f"--address=unix:path={self.work / 'session-bus'}")
+        socket = self._processes.socket_path("session-bus")
+        return self._processes.bus("--session", f"--address=unix:path={socket}")
 
     def _start_mutter(self):
         log_path = self.work / "mutter.log"

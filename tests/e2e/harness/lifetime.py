@@ -2,8 +2,11 @@
 and each part of the harness ends its own together."""
 
 import ctypes
+import shutil
 import signal
 import subprocess
+import tempfile
+from pathlib import Path
 
 from .waiting import wait_for
 
@@ -34,6 +37,14 @@ class Processes:
 
     def __init__(self):
         self._started = []
+        self._folders = []
+
+    def socket_path(self, name):
+        """Where a socket of this group can be: a socket's path must fit in about 100 bytes, and a
+        test's own folder can be deeper than that, so it goes in a private folder under /tmp."""
+        folder = tempfile.mkdtemp(prefix="ostrelka-e2e-")
+        self._folders.append(folder)
+        return Path(folder) / name
 
     def spawn(self, command, **options):
         process = subprocess.Popen(command, stdin=subprocess.DEVNULL, preexec_fn=die_with_parent,
@@ -65,3 +76,6 @@ class Processes:
         for process in reversed(self._started):
             stop(process)
         self._started.clear()
+        for folder in self._folders:
+            shutil.rmtree(folder, ignore_errors=True)
+        self._folders.clear()

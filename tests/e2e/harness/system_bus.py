@@ -31,8 +31,9 @@ class SystemBus:
         work.mkdir(parents=True, exist_ok=True)
         self.work = work
         configuration = work / "system-bus.conf"
-        configuration.write_text(_CONFIGURATION.format(socket=work / "system-bus"))
         self._processes = Processes()
+        configuration.write_text(
+            _CONFIGURATION.format(socket=self._processes.socket_path("system-bus")))
         self.address = self._processes.bus(f"--config-file={configuration}")
 
     def start_package_kit(self):
