@@ -16,9 +16,10 @@ from .lifetime import PYTHON, die_with_parent
 from .waiting import wait_for
 
 REPOSITORY = Path(__file__).resolve().parents[3]
-# Port 443 of the machine's loopback is one for everybody: test runs from other build folders wait
-# for it here (CTest's resource lock only orders the tests of one ctest run).
-PORT_LOCK = Path("/tmp/ostrelka-e2e-port-443.lock")
+# Port 443 of a network namespace's loopback is one for everybody in it: test runs from other build
+# folders wait for it here (CTest's resource lock only orders the tests of one ctest run). Runs in
+# network namespaces of their own have ports of their own.
+PORT_LOCK = Path(f"/tmp/ostrelka-e2e-port-443-{os.stat('/proc/self/ns/net').st_ino}.lock")
 PORT_LOCK_WAIT_SECONDS = 1800
 DEV_PANEL = REPOSITORY / "tools" / "dev-panel" / "dev_panel.py"
 
@@ -153,13 +154,15 @@ class PanelControl:
 
     def set_response(self, host, path, status=200, body=None, body_bytes=None,
                      content_type="application/json", headers=None, drop=False, delay=0,
-                     stream_seconds=0, hide_length=False):
+                     stream_seconds=0, hide_length=False, cut_after=None, cut_times=-1):
         """Makes host+path answer this way until the next reset. `body` may be text or a JSON value;
         `delay` holds the answer back for that many seconds; `stream_seconds` sends a 200 answer's
-        body evenly over that many seconds, without its length when `hide_length`."""
+        body evenly over that many seconds, without its length when `hide_length`; `cut_after`
+        announces the whole body but drops the connection after that many bytes, for the first
+        `cut_times` requests (all of them when negative)."""
         response = {"status": status, "content_type": content_type, "headers": headers or {},
                     "drop": drop, "delay": delay, "stream_seconds": stream_seconds,
-                    "hide_length": hide_length}
+                    "hide_length": hide_length, "cut_after": cut_after, "cut_times": cut_times}
         if body_bytes is not None:
             response["body_base64"] = base64.b64encode(body_bytes).decode()
         elif body is not None:
