@@ -1,15 +1,18 @@
 #include "update/base64.h"
 
-#include <sodium.h>
-
-#include <string>
-
 namespace ostrelka::update {
 namespace {
 
-bool in_alphabet(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
-           c == '/';
+constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr std::uint8_t kNotInAlphabet = 0xFF;
+
+std::uint8_t value_of(char c) {
+    if (c >= 'A' && c <= 'Z') return static_cast<std::uint8_t>(c - 'A');
+    if (c >= 'a' && c <= 'z') return static_cast<std::uint8_t>(c - 'a' + 26);
+    if (c >= '0' && c <= '9') return static_cast<std::uint8_t>(c - '0' + 52);
+    if (c == '+') return 62;
+    if (c == '/') return 63;
+    return kNotInAlphabet;
 }
 
 std::string describe_symbol(char c) {
@@ -18,26 +21,61 @@ std::string describe_symbol(char c) {
     return "byte " + std::to_string(byte);
 }
 
-}  // namespace
-
-Expected<std::vector<std::uint8_t>> decode_base64(std::string_view text) {
-    std::vector<std::uint8_t> bytes(text.size() / 4 * 3 + 3);
-    std::size_t length = 0;
-    const char* stop = nullptr;
-    const int result = sodium_base642bin(bytes.data(), bytes.size(), text.data(), text.size(),
-                                         nullptr, &length, &stop, sodium_base64_VARIANT_ORIGINAL);
-    const auto offset = static_cast<std::size_t>(stop - text.data());
-    if (result == 0 && offset == text.size()) {
-        bytes.resize(length);
-        return bytes;
-    }
-    // The decoder stops where the input went wrong: on a foreign symbol, or on what follows or
-    // replaces the padding.
-    if (offset < text.size() && text[offset] != '=' && !in_alphabet(text[offset])) {
+Error failure_at(std::string_view text, std::size_t offset) {
+    if (offset < text.size() && text[offset] != '=' && value_of(text[offset]) == kNotInAlphabet) {
         return Error{"Invalid symbol " + describe_symbol(text[offset]) + ", offset " +
                      std::to_string(offset) + "."};
     }
     return Error{"Invalid padding"};
+}
+
+}  // namespace
+
+// Symbols until the first one outside the alphabet; the bits left over must be zero and be
+// followed by exactly the padding they call for, and then the text must end.
+Expected<std::vector<std::uint8_t>> decode_base64(std::string_view text) {
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(text.size() / 4 * 3 + 3);
+    std::uint32_t bits = 0;
+    unsigned bit_count = 0;
+    std::size_t offset = 0;
+    for (; offset < text.size(); ++offset) {
+        const std::uint8_t value = value_of(text[offset]);
+        if (value == kNotInAlphabet) break;
+        bits = (bits << 6) | value;
+        bit_count += 6;
+        if (bit_count >= 8) {
+            bit_count -= 8;
+            bytes.push_back(static_cast<std::uint8_t>(bits >> bit_count));
+        }
+    }
+    if (bit_count > 4 || (bits & ((1u << bit_count) - 1u)) != 0) return failure_at(text, offset);
+    for (unsigned padding = bit_count / 2; padding > 0; --padding, ++offset) {
+        if (offset >= text.size() || text[offset] != '=') return failure_at(text, offset);
+    }
+    if (offset != text.size()) return failure_at(text, offset);
+    return bytes;
+}
+
+std::string encode_base64(std::span<const std::uint8_t> bytes) {
+    std::string text;
+    text.reserve((bytes.size() + 2) / 3 * 4);
+    std::size_t i = 0;
+    for (; i + 3 <= bytes.size(); i += 3) {
+        const std::uint32_t group = (bytes[i] << 16) | (bytes[i + 1] << 8) | bytes[i + 2];
+        for (int shift = 18; shift >= 0; shift -= 6)
+            text.push_back(kAlphabet[(group >> shift) & 63]);
+    }
+    const std::size_t rest = bytes.size() - i;
+    if (rest > 0) {
+        std::uint32_t group = bytes[i] << 16;
+        if (rest == 2) group |= bytes[i + 1] << 8;
+        text.push_back(kAlphabet[(group >> 18) & 63]);
+        text.push_back(kAlphabet[(group >> 12) & 63]);
+        text.push_back(rest == 2 ? kAlphabet[(group >> 6) & 63] : '=');
+        text.push_back('=');
+    }
+    return text;
 }
 
 }  // namespace ostrelka::update

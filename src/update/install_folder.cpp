@@ -6,20 +6,11 @@
 
 #include <cerrno>
 #include <cstring>
-#include <random>
+
+#include "update/install_folder_name.h"
 
 namespace ostrelka::update {
 namespace {
-
-std::string random_suffix() {
-    static constexpr char kAlphabet[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    thread_local std::mt19937 generator{std::random_device{}()};
-    std::uniform_int_distribution<std::size_t> pick(0, sizeof kAlphabet - 2);
-    std::string suffix;
-    for (int i = 0; i < 6; ++i) suffix.push_back(kAlphabet[pick(generator)]);
-    return suffix;
-}
 
 Error system_error(const std::string& what, int code) {
     return Error{what + ": " + std::strerror(code)};
@@ -30,9 +21,8 @@ Error system_error(const std::string& what, int code) {
 Expected<std::filesystem::path> create_install_folder(const std::filesystem::path& temp_folder,
                                                       const std::string& product,
                                                       const std::string& version) {
-    const std::string stem = product + "-" + version + "-updater-";
     for (;;) {
-        const auto folder = temp_folder / (stem + random_suffix());
+        const auto folder = temp_folder / install_folder_name(product, version);
         // mkdir refuses any existing name, a planted symbolic link included: then draw again.
         if (::mkdir(folder.c_str(), 0755) == 0) return folder;
         if (errno != EEXIST) return system_error("could not create " + folder.string(), errno);

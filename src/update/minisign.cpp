@@ -1,13 +1,12 @@
 #include "update/minisign.h"
 
-#include <sodium.h>
-
 #include <algorithm>
 #include <optional>
 #include <vector>
 
-#include "update/base64.h"
 #include "text/utf8.h"
+#include "update/base64.h"
+#include "update/signature_crypto.h"
 #include "version/semver.h"
 
 namespace ostrelka::update {
@@ -127,7 +126,7 @@ Expected<MinisignSignature> read_minisign_signature(std::string_view base64_text
 
 Status verify_minisign(std::span<const std::uint8_t> data, std::string_view signature_base64,
                        std::string_view public_key_base64, std::string_view release_version) {
-    if (sodium_init() < 0) return Error{"the cryptography library could not be initialised"};
+    if (auto ready = initialise_signature_crypto(); !ready) return ready;
     auto key = read_minisign_public_key(public_key_base64);
     if (!key) return key.error();
     auto signature = read_minisign_signature(signature_base64);
@@ -138,22 +137,16 @@ Status verify_minisign(std::span<const std::uint8_t> data, std::string_view sign
 
     bool verified;
     if (signature->prehashed) {
-        std::array<std::uint8_t, crypto_generichash_BYTES_MAX> digest{};
-        crypto_generichash(digest.data(), digest.size(), data.data(), data.size(), nullptr, 0);
-        verified = crypto_sign_verify_detached(signature->signature.data(), digest.data(),
-                                               digest.size(), key->key.data()) == 0;
+        verified = ed25519_verifies(signature->signature, blake2b_512(data), key->key);
     } else {
-        verified = crypto_sign_verify_detached(signature->signature.data(), data.data(),
-                                               data.size(), key->key.data()) == 0;
+        verified = ed25519_verifies(signature->signature, data, key->key);
     }
     if (verified) {
         std::vector<std::uint8_t> global_message(signature->signature.begin(),
                                                  signature->signature.end());
         global_message.insert(global_message.end(), signature->trusted_comment.begin(),
                               signature->trusted_comment.end());
-        verified =
-            crypto_sign_verify_detached(signature->global_signature.data(), global_message.data(),
-                                        global_message.size(), key->key.data()) == 0;
+        verified = ed25519_verifies(signature->global_signature, global_message, key->key);
     }
     if (!verified) return Error{"The signature verification failed"};
 

@@ -7,6 +7,8 @@ namespace {
 
 #if defined(__linux__)
 constexpr std::string_view kOsWord = "linux";
+#elif defined(_WIN32)
+constexpr std::string_view kOsWord = "windows";
 #else
 #error "the update platform key needs this system's word"
 #endif

@@ -1,7 +1,9 @@
 #include "update/updater.h"
 
+#include "update/find_installer.h"
 #include "update/http_status.h"
 #include "update/install_folder.h"
+#include "update/installable_packages.h"
 #include "update/manifest.h"
 #include "update/minisign.h"
 #include "update/package_kind.h"
@@ -97,18 +99,17 @@ Expected<Installation> Updater::install(const Release& release,
                                         std::span<const std::uint8_t> package) const {
     if (auto verified = verify(release, package); !verified) return Error{verified.message()};
     const auto kind = detect_package_kind(package);
-    // Only a Debian package, alone or inside a ZIP archive, can be installed on this system.
-    if (kind != PackageKind::deb && kind != PackageKind::zip) {
-        return Error{"invalid updater binary format"};
-    }
+    const auto extension = installer_extension(kind);
+    if (!extension && kind != PackageKind::zip) return Error{"invalid updater binary format"};
     const std::string version = release.version.to_string();
     auto folder = create_install_folder(config_.temp_folder, config_.product_name, version);
     if (!folder) return folder.error();
 
     std::filesystem::path installer;
-    const bool written_directly = kind == PackageKind::deb;
+    const bool written_directly = extension.has_value();
     if (written_directly) {
-        installer = *folder / (config_.product_name + "-" + version + "-installer.deb");
+        installer = *folder / (config_.product_name + "-" + version + "-installer." +
+                               std::string(*extension));
         if (auto written = write_new_file(installer, package); !written) {
             return Error{written.message()};
         }
@@ -116,7 +117,7 @@ Expected<Installation> Updater::install(const Release& release,
         if (auto extracted = extract_zip(package, *folder, config_.extraction_limit); !extracted) {
             return Error{extracted.message()};
         }
-        auto found = find_installer(*folder, {"deb"});
+        auto found = find_installer(*folder, archived_installer_extensions());
         if (!found) return Error{"binary for the current target not found in the archive"};
         installer = *found;
     }

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace ostrelka::update {
 namespace {
@@ -121,24 +120,6 @@ Status extract_zip(std::span<const std::uint8_t> data, const std::filesystem::pa
     }
     if (archive_write_close(writer.get()) != ARCHIVE_OK) return archive_failure(writer.get());
     return {};
-}
-
-std::optional<std::filesystem::path> find_installer(
-    const std::filesystem::path& folder, std::initializer_list<std::string_view> extensions) {
-    std::vector<std::filesystem::path> files;
-    std::error_code error;
-    for (const auto& item : std::filesystem::directory_iterator(folder, error)) {
-        if (item.is_regular_file(error)) files.push_back(item.path());
-    }
-    // Listing order is the file system's; name order makes the choice the same everywhere.
-    std::sort(files.begin(), files.end());
-    for (const auto& file : files) {
-        const std::string extension = file.extension().string();
-        for (auto wanted : extensions) {
-            if (extension.size() == wanted.size() + 1 && extension.substr(1) == wanted) return file;
-        }
-    }
-    return std::nullopt;
 }
 
 }  // namespace ostrelka::update

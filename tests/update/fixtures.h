@@ -2,13 +2,13 @@
 // takes.
 #pragma once
 
-#include <sodium.h>
-
 #include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include "update/base64.h"
 
 namespace ostrelka::update::testing {
 
@@ -27,13 +27,8 @@ inline std::vector<std::uint8_t> fixture_bytes(const std::string& name) {
 }
 
 inline std::string base64(const std::string& text) {
-    std::string encoded(sodium_base64_ENCODED_LEN(text.size(), sodium_base64_VARIANT_ORIGINAL),
-                        '\0');
-    sodium_bin2base64(encoded.data(), encoded.size(),
-                      reinterpret_cast<const unsigned char*>(text.data()), text.size(),
-                      sodium_base64_VARIANT_ORIGINAL);
-    encoded.pop_back();  // the terminating NUL
-    return encoded;
+    return encode_base64(
+        std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
 // A key or signature file as the settings and manifests carry it: Base64 of the whole text.

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "fixtures.h"
+#include "hostile_archives.h"
+#include "update/find_installer.h"
 
 namespace ostrelka::update {
 namespace {
@@ -64,6 +66,23 @@ TEST_F(ZipExtract, RefusesEntriesThatWouldLeaveTheFolder) {
     EXPECT_FALSE(fs::exists(folder_.parent_path() / "evil.exe"));
     EXPECT_FALSE(fs::exists("/abs/evil.exe"));
     EXPECT_TRUE(fs::is_empty(folder_));
+}
+
+// The table the Windows build's extraction refuses too (zip_extract_zlib_test.cpp).
+TEST_F(ZipExtract, RefusesTheHostileArchivesAndWritesNothingOutside) {
+    for (const auto& hostile : testing::hostile_archives()) {
+        const auto status = extract_zip(hostile.bytes, folder_, testing::kHostileArchiveLimit);
+        EXPECT_FALSE(status.ok()) << hostile.what;
+        EXPECT_FALSE(status.message().empty()) << hostile.what;
+        if (hostile.refusal) {
+            EXPECT_EQ(status.message(), *hostile.refusal) << hostile.what;
+        }
+        EXPECT_EQ(
+            std::distance(fs::directory_iterator(folder_.parent_path()), fs::directory_iterator()),
+            1)
+            << hostile.what;
+        EXPECT_FALSE(fs::exists(root_ / "a" / "evil.exe")) << hostile.what;
+    }
 }
 
 TEST_F(ZipExtract, StopsAnArchiveThatExpandsBeyondTheLimit) {

@@ -1,0 +1,43 @@
+#include "update/base64.h"
+
+#include <gtest/gtest.h>
+
+namespace ostrelka::update {
+namespace {
+
+std::string decoded(std::string_view text) {
+    auto bytes = decode_base64(text);
+    return bytes ? std::string(bytes->begin(), bytes->end()) : "error: " + bytes.error().message;
+}
+
+TEST(Base64, RoundTripsEveryLengthOfTail) {
+    for (const std::string text :
+         {"", "f", "fo", "foo", "foob", "fooba", "foobar", "\xff\x00\xfe"}) {
+        const std::vector<std::uint8_t> bytes(text.begin(), text.end());
+        EXPECT_EQ(decoded(encode_base64(bytes)), text) << encode_base64(bytes);
+    }
+    EXPECT_EQ(encode_base64(std::vector<std::uint8_t>{'f', 'o', 'o', 'b'}), "Zm9vYg==");
+}
+
+// The descriptions name the first offending symbol, or the padding.
+TEST(Base64, RefusesWhatIsNotStrictBase64) {
+    const struct {
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {"Zm9vYg==", "foob"},
+        {"Zm9vYg=", "error: Invalid padding"},
+        {"Zm9vYg", "error: Invalid padding"},
+        {"Zm9vYg===", "error: Invalid padding"},
+        {"Zm9vYh==", "error: Invalid padding"},  // bits left over that are not zero
+        {"Zm9v\nYg==", "error: Invalid symbol byte 10, offset 4."},
+        {"Zm9vYg=*", "error: Invalid symbol '*', offset 7."},
+        {"Zm9v-A==", "error: Invalid symbol '-', offset 4."},
+        {"Z", "error: Invalid padding"},
+        {"Zm9vYg==Zm9v", "error: Invalid padding"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(decoded(c.text), c.expected) << c.text;
+}
+
+}  // namespace
+}  // namespace ostrelka::update
