@@ -47,14 +47,16 @@ void set_badge(const CommandCall& call, BridgeReply reply) {
 void open_window(const CommandCall& call, BridgeReply reply) {
     auto text = string_argument(call.args, "url");
     if (!text) return reject(reply, text.error().message);
-    call.shell->run_async([shell = call.shell, text = std::move(*text), reply = std::move(reply)] {
-        auto address = url::Url::parse(text);
-        if (!address) return reject(reply, invalid_address_text());
-        if (!web::is_panel_address(*address)) return reject(reply, not_a_panel_page_text());
-        auto window = web::open_panel_window(shell, *address);
-        if (!window) return reject(reply, window.error().message);
-        reply(nullptr);
-    });
+    call.shell->run_async(Shell::WorkerPool::windows,
+                          [shell = call.shell, text = std::move(*text), reply = std::move(reply)] {
+                              auto address = url::Url::parse(text);
+                              if (!address) return reject(reply, invalid_address_text());
+                              if (!web::is_panel_address(*address))
+                                  return reject(reply, not_a_panel_page_text());
+                              auto window = web::open_panel_window(shell, *address);
+                              if (!window) return reject(reply, window.error().message);
+                              reply(nullptr);
+                          });
 }
 
 void open_in_browser(const CommandCall& call, BridgeReply reply) {
@@ -81,7 +83,8 @@ void store_edition(const CommandCall&, BridgeReply reply) {
 // Network steps and the installation run off the event loop. An installed update restarts the
 // program and an installer that took over ends it: neither is answered.
 void update(const CommandCall& call, BridgeReply reply) {
-    call.shell->run_async([shell = call.shell, settings = call.settings, reply = std::move(reply)] {
+    call.shell->run_async(Shell::WorkerPool::updates, [shell = call.shell, settings = call.settings,
+                                                       reply = std::move(reply)] {
         const auto result = update::run_program_update(shell, settings->updater);
         switch (result.outcome) {
             case update::UpdateOutcome::no_update:

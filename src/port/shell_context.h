@@ -129,8 +129,10 @@ class Shell {
     virtual std::vector<WindowHandle> windows() = 0;
     virtual Expected<WindowHandle> create_window(WindowSpec spec) = 0;
 
-    // The asynchronous runtime: runs the task on a worker thread, off the event loop.
-    virtual void run_async(std::function<void()> task) = 0;
+    // The asynchronous runtime: runs the task on a worker thread of the pool, off the event loop.
+    // Update work may wait on the network for long, so it never takes a worker that opens windows.
+    enum class WorkerPool { windows, updates };
+    virtual void run_async(WorkerPool pool, std::function<void()> task) = 0;
     // Runs the task on the event loop once `delay` has passed. A task still waiting when the event
     // loop ends never runs.
     virtual void run_later(std::chrono::milliseconds delay, std::function<void()> task) = 0;

@@ -20,15 +20,6 @@
 #include "shell/web_profile.h"
 
 namespace ostrelka::shell {
-namespace {
-
-// One site in every window: one renderer process is enough and saves memory at start. A value
-// given by the user wins.
-void choose_web_engine_flags() {
-    setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--renderer-process-limit=1", /*overwrite=*/0);
-}
-
-}  // namespace
 
 Application::Application(int argc, char** argv)
     : argc_(argc),
@@ -59,7 +50,6 @@ Status Application::build() {
     const auto platform = choose_display_platform();
     if (!platform) return platform.error();
 
-    choose_web_engine_flags();
     const bool software_drawing = choose_rendering();
     register_local_scheme();
     // Chosen for this process alone: the programs it starts (a browser, the restarted program)

@@ -4,6 +4,7 @@
 #include <QScreen>
 #include <QStyle>
 
+#include "shell/page_recovery.h"
 #include "shell/start_cover.h"
 #include "shell/startup_timeline.h"
 #include "shell/web_page.h"
@@ -25,9 +26,14 @@ BrowserWindow::BrowserWindow(const WindowSpec& spec)
 
 void BrowserWindow::open(const WindowSpec& spec, QWebEngineProfile* profile, ShellContext shell,
                          BridgeDispatcher dispatcher, const QUrl& content) {
+    spec_ = spec;
+    profile_ = profile;
+    shell_ = std::move(shell);
+    dispatcher_ = std::move(dispatcher);
     view_ = new QWebEngineView(this);
-    page_ = new WebPage(profile, view_, spec, std::move(shell), std::move(dispatcher));
+    page_ = new WebPage(profile_, view_, spec_, shell_, dispatcher_);
     view_->setPage(page_);
+    (new PageRecovery(this, [this] { return renew_page(); }))->watch(page_);
     if (start_cover_) {
         takeCentralWidget();
         setCentralWidget(view_);
@@ -36,6 +42,15 @@ void BrowserWindow::open(const WindowSpec& spec, QWebEngineProfile* profile, She
         setCentralWidget(view_);
     }
     view_->setUrl(content);
+}
+
+WebPage* BrowserWindow::renew_page() {
+    auto* ended = page_;
+    page_ = new WebPage(profile_, view_, spec_, shell_, dispatcher_);
+    page_->setZoomFactor(ended->zoomFactor());
+    view_->setPage(page_);
+    ended->deleteLater();
+    return page_;
 }
 
 namespace {

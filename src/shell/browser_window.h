@@ -28,6 +28,12 @@ class BrowserWindow : public QMainWindow {
     void open(const WindowSpec& spec, QWebEngineProfile* profile, ShellContext shell,
               BridgeDispatcher dispatcher, const QUrl& content);
 
+    // Replaces the page whose renderer ended with a fresh one at the same zoom and answers it. The
+    // engine gives a renderer that takes an ended one's place none of the profile's scripts, so a
+    // page reloaded in place would have no bridge; the old page's pending bridge answers go with
+    // it.
+    WebPage* renew_page();
+
     const std::string& label() const { return label_; }
     QWebEngineView* view() const { return view_; }
     WebPage* page() const { return page_; }
@@ -43,6 +49,10 @@ class BrowserWindow : public QMainWindow {
 
   private:
     std::string label_;
+    WindowSpec spec_;
+    QWebEngineProfile* profile_ = nullptr;
+    ShellContext shell_;
+    BridgeDispatcher dispatcher_;
     QWebEngineView* view_ = nullptr;
     WebPage* page_ = nullptr;
     QPointer<StartCover> start_cover_;

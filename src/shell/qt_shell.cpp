@@ -19,9 +19,10 @@
 namespace ostrelka::shell {
 namespace {
 
-// Commands such as an update download may run for long; page-opened windows must not wait behind
-// them.
-constexpr int kRuntimeThreads = 8;
+// Page-opened windows wait for the engine on the event loop; a few at once is plenty. Updates
+// wait on the network, each for up to its time limits, so more of them may hang at once.
+constexpr int kWindowWorkers = 4;
+constexpr int kUpdateWorkers = 8;
 constexpr int kStopGraceMilliseconds = 1000;
 
 }  // namespace
@@ -35,7 +36,8 @@ QtShell::QtShell(WebProfileSource web_profile, BridgeDispatcher dispatcher,
       launch_command_line_(std::move(launch_command_line)),
       timers_context_(std::make_unique<QObject>()),
       app_menu_(new AppMenuBar(qApp)) {
-    runtime_.setMaxThreadCount(kRuntimeThreads);
+    window_workers_.setMaxThreadCount(kWindowWorkers);
+    update_workers_.setMaxThreadCount(kUpdateWorkers);
 }
 
 WindowHandle QtShell::find_window(const std::string& label) {
@@ -97,8 +99,8 @@ Expected<WindowHandle> QtShell::create_window_on_gui_thread(WindowSpec spec) {
     return WindowHandle(handle);
 }
 
-void QtShell::run_async(std::function<void()> task) {
-    runtime_.start(std::move(task));
+void QtShell::run_async(WorkerPool pool, std::function<void()> task) {
+    (pool == WorkerPool::updates ? update_workers_ : window_workers_).start(std::move(task));
 }
 
 // A single-shot timer dies with its context, so deleting the context in stop() drops every task
@@ -188,12 +190,14 @@ void QtShell::stop() {
     gui_.close();
     stop_accepting_later_launches();
     timers_context_.reset();
-    runtime_.clear();
+    window_workers_.clear();
+    update_workers_.clear();
     // Tasks blocked on the event loop are released here; a task that never ends is left behind.
     QDeadlineTimer grace(kStopGraceMilliseconds);
-    while (!runtime_.waitForDone(10) && !grace.hasExpired()) {
-        QCoreApplication::processEvents();
-    }
+    const auto done = [this] {
+        return window_workers_.waitForDone(5) && update_workers_.waitForDone(5);
+    };
+    while (!done() && !grace.hasExpired()) QCoreApplication::processEvents();
 }
 
 }  // namespace ostrelka::shell

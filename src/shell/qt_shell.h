@@ -37,7 +37,7 @@ class QtShell final : public Shell, public std::enable_shared_from_this<QtShell>
     std::vector<WindowHandle> windows() override;
     Expected<WindowHandle> create_window(WindowSpec spec) override;
 
-    void run_async(std::function<void()> task) override;
+    void run_async(WorkerPool pool, std::function<void()> task) override;
     void run_later(std::chrono::milliseconds delay, std::function<void()> task) override;
 
     LaunchCommandLine launch_command_line() override { return launch_command_line_; }
@@ -77,7 +77,8 @@ class QtShell final : public Shell, public std::enable_shared_from_this<QtShell>
     WebProfileSource web_profile_;
     BridgeDispatcher dispatcher_;
     const std::vector<std::unique_ptr<Facility>>& facilities_;
-    QThreadPool runtime_;
+    QThreadPool window_workers_;
+    QThreadPool update_workers_;
     const LaunchCommandLine launch_command_line_;
     // Later launches and delayed tasks live on the event-loop thread and end with stop().
     int instance_socket_ = -1;

@@ -11,6 +11,7 @@
 #include <QWebEngineView>
 
 #include "shell/authentication_dialog.h"
+#include "shell/hang_watch.h"
 #include "shell/page_scripts.h"
 #include "shell/startup_timeline.h"
 #include "shell/url_conversion.h"
@@ -27,11 +28,15 @@ WebPage::WebPage(QWebEngineProfile* profile, QObject* parent, const WindowSpec& 
         QLatin1String(kBridgeObjectName),
         new BridgeEndpoint(std::move(shell), std::move(dispatcher), spec.label, this));
     setWebChannel(channel, QWebEngineScript::MainWorld);
+    new HangWatch(this);
 
     connect(this, &QWebEnginePage::newWindowRequested, this, &WebPage::on_new_window_requested);
     if (startup_timeline_wanted()) {
-        connect(this, &QWebEnginePage::loadFinished, this,
-                [this] { mark_startup_moment("load-finished " + serialized(url())); });
+        // Which process draws which window, too: the benchmarks weigh them, the tests end them.
+        connect(this, &QWebEnginePage::loadFinished, this, [this, label = spec.label] {
+            mark_startup_moment("load-finished " + serialized(url()));
+            mark_startup_moment("renderer " + label + " " + std::to_string(renderProcessPid()));
+        });
     }
     answer_page_requests();
 }

@@ -30,6 +30,8 @@ Expected<QWebEngineProfile*> make_web_profile(QObject* parent) {
     profile->scripts()->insert(*scripts);
     // The start page is on a local scheme, and it has to move on to the remote panel.
     profile->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
+    // The panel plays a sound for a new message before the user has clicked anything.
+    profile->settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
     connect_downloads(*profile);
     return profile;
 }

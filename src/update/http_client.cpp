@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -42,10 +43,30 @@ void trust_extra_cas(CURL* handle, const HttpOptions& options) {
     curl_easy_setopt(handle, CURLOPT_CAINFO_BLOB, &blob);
 }
 
-int report_progress(void* progress, curl_off_t total, curl_off_t received, curl_off_t, curl_off_t) {
-    std::optional<std::uint64_t> size;
-    if (total > 0) size = static_cast<std::uint64_t>(total);
-    (*static_cast<const HttpProgress*>(progress))(static_cast<std::uint64_t>(received), size);
+// Called about once a second even while nothing arrives, so it also watches for a stalled answer.
+struct TransferWatch {
+    const HttpProgress* progress = nullptr;
+    std::chrono::milliseconds stall_limit;
+    curl_off_t received = -1;
+    std::chrono::steady_clock::time_point last_byte = std::chrono::steady_clock::now();
+    bool stalled = false;
+};
+
+int watch_transfer(void* data, curl_off_t total, curl_off_t received, curl_off_t, curl_off_t) {
+    auto& watch = *static_cast<TransferWatch*>(data);
+    const auto now = std::chrono::steady_clock::now();
+    if (received != watch.received) {
+        watch.received = received;
+        watch.last_byte = now;
+        if (*watch.progress) {
+            std::optional<std::uint64_t> size;
+            if (total > 0) size = static_cast<std::uint64_t>(total);
+            (*watch.progress)(static_cast<std::uint64_t>(received), size);
+        }
+    } else if (now - watch.last_byte >= watch.stall_limit) {
+        watch.stalled = true;
+        return 1;  // abort
+    }
     return 0;  // go on
 }
 
@@ -90,17 +111,23 @@ HttpResult http_get(const std::string& address, const std::string& accept,
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, append_body);
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &response.body);
     curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, error_text);
-    if (progress) {
-        curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, report_progress);
-        curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &progress);
-        curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
-    }
+    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS,
+                     static_cast<long>(options.connect_limit.count()));
+    TransferWatch watch{&progress, options.stall_limit};
+    curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, watch_transfer);
+    curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &watch);
+    curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
 
     const CURLcode result = curl_easy_perform(handle);
     curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &response.status);
     if (result != CURLE_OK) {
         std::string description = curl_easy_strerror(result);
-        if (error_text[0] != '\0') description += ": " + std::string(error_text);
+        if (watch.stalled) {
+            description =
+                "no data received for " + std::to_string(options.stall_limit.count()) + " ms";
+        } else if (error_text[0] != '\0') {
+            description += ": " + std::string(error_text);
+        }
         std::optional<long> status;
         if (response.status != 0) status = response.status;
         return {std::nullopt, {std::move(description), status}};

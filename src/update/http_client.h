@@ -1,7 +1,8 @@
-// HTTPS GET over libcurl on the calling thread: certificate and host-name verification on, no
-// time-out, redirects followed over https only.
+// HTTPS GET over libcurl on the calling thread: certificate and host-name verification on, the
+// connect and stall limits of transfer_limits.h, redirects followed over https only.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "common/expected.h"
+#include "update/transfer_limits.h"
 
 namespace ostrelka::update {
 
@@ -19,6 +21,8 @@ struct HttpOptions {
     // Trust the CAs in this file as well as the store; a file that cannot be read adds nothing.
     // Only a development build sets it, to the development panel's CA.
     std::optional<std::string> extra_ca_file;
+    std::chrono::milliseconds connect_limit = kConnectLimit;
+    std::chrono::milliseconds stall_limit = kStallLimit;
 };
 
 struct HttpResponse {

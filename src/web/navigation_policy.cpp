@@ -16,7 +16,8 @@ NavigationDecision decide_navigation(const ShellContext& shell, const url::Url& 
 void handle_new_window_request(const ShellContext& shell, const url::Url& requested) {
     if (is_panel_address(requested)) {
         // A failed window is not reported anywhere.
-        shell->run_async([shell, address = requested] { (void)open_panel_window(shell, address); });
+        shell->run_async(Shell::WorkerPool::windows,
+                         [shell, address = requested] { (void)open_panel_window(shell, address); });
         return;
     }
     open_externally(shell, requested.href());

@@ -172,12 +172,15 @@ TEST(Bosta, WholeSecondsOfIdleTimeAndZeroWhenUnknown) {
     EXPECT_TRUE(call_bridge(shell, start_page_caller(), "bosta", json(nullptr))->resolved_with(90));
 }
 
-TEST(Guncelle, RunsOnTheAsynchronousRuntime) {
+// An update waiting on the network must never hold back the opening of windows.
+TEST(Guncelle, RunsInTheUpdatePoolApartFromWindows) {
     auto shell = std::make_shared<FakeShell>();
     auto answer = call_bridge(shell, panel_caller(), "guncelle", {{"ignored", 1}});
+    (void)call_bridge(shell, panel_caller(), "pencere", {{"url", "https://panel.localhost/a"}});
     EXPECT_EQ(answer->replies, 0);
-    EXPECT_EQ(shell->tasks.size(), 1u);
-    shell->tasks.clear();  // not run: it would ask the real update endpoints
+    EXPECT_EQ(shell->task_pools,
+              (std::vector{Shell::WorkerPool::updates, Shell::WorkerPool::windows}));
+    shell->tasks.clear();  // not run: the update would ask the real update endpoints
 }
 
 }  // namespace

@@ -157,8 +157,9 @@ class FakeShell : public Shell {
     }
 
     // Async tasks run when the test says so, on the test's thread.
-    void run_async(std::function<void()> task) override {
+    void run_async(WorkerPool pool, std::function<void()> task) override {
         std::lock_guard lock(mutex);
+        task_pools.push_back(pool);
         tasks.push_back(std::move(task));
     }
     void run_pending_tasks() {
@@ -223,6 +224,7 @@ class FakeShell : public Shell {
     bool fail_window_creation = false;
     std::vector<WindowSpec> specs;
     std::deque<std::function<void()>> tasks;
+    std::vector<WorkerPool> task_pools;  // the pool each task was given to, in order
     struct DelayedTask {
         std::chrono::milliseconds delay;
         std::function<void()> task;

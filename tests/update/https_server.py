@@ -3,7 +3,8 @@
 
 Usage: https_server.py DIR. Writes DIR/ca.pem and then DIR/port. Every request looks up its path
 in DIR/routes.json, {"/path": {"status": 200, "body": "text" | "body_file": "path",
-"headers": {...}, "truncate": true}}, and is logged as one JSON line in DIR/requests.jsonl.
+"headers": {...}, "truncate": true, "pause_after": bytes, "pause": seconds, "trickle": seconds}},
+and is logged as one JSON line in DIR/requests.jsonl.
 """
 import datetime
 import ipaddress
@@ -11,6 +12,7 @@ import json
 import os
 import ssl
 import sys
+import time
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 from cryptography import x509
@@ -82,9 +84,24 @@ class Handler(BaseHTTPRequestHandler):
             self.send_header("Content-Length", str(len(body) + (1000 if route.get("truncate") else 0)))
         self.end_headers()
         if route.get("status") != 204:
-            self.wfile.write(body)
+            self.write_body(body, route)
         if route.get("truncate"):
             self.close_connection = True
+
+    # A body can stop for a while after some bytes, or arrive one byte at a time.
+    def write_body(self, body, route):
+        if "trickle" in route:
+            for byte in body:
+                self.wfile.write(bytes([byte]))
+                self.wfile.flush()
+                time.sleep(route["trickle"])
+            return
+        split = route.get("pause_after", len(body))
+        self.wfile.write(body[:split])
+        self.wfile.flush()
+        if split < len(body):
+            time.sleep(route.get("pause", 0))
+            self.wfile.write(body[split:])
 
 
 def main():

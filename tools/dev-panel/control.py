@@ -36,6 +36,8 @@ class Control:
             self._commands = []
             self._requests = []
             self._responses = {}
+            self._served = {}
+            self._refusing = False
             self._changed.notify_all()
 
     # Events reported by pages.
@@ -74,10 +76,25 @@ class Control:
     def set_response(self, host, path, response):
         with self._changed:
             self._responses[(host, path)] = response
+            self._served[(host, path)] = 0
 
     def response_for(self, host, path):
+        """The canned answer, with how many times it has been asked for, this time included."""
         with self._changed:
-            return self._responses.get((host, path))
+            response = self._responses.get((host, path))
+            if response is None:
+                return None
+            self._served[(host, path)] += 1
+            return dict(response, served=self._served[(host, path)])
+
+    # A server that is down: every connection is reset as soon as it is made.
+    def set_refusing(self, refusing):
+        with self._changed:
+            self._refusing = refusing
+
+    def refusing(self):
+        with self._changed:
+            return self._refusing
 
     # Requests that reached the server, for tests that check who asked for what.
     def log_request(self, entry):

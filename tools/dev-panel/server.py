@@ -4,8 +4,10 @@ website, and carries the test control channel on every host."""
 import base64
 import binascii
 import hmac
+import socket
 import json
 import ssl
+import struct
 import subprocess
 import time
 from http import HTTPStatus
@@ -40,6 +42,11 @@ class DevPanelServer(ThreadingHTTPServer):
 
     def get_request(self):
         connection, address = super().get_request()
+        if self.control.refusing():
+            # Reset at once, as a stopped server's port answers.
+            connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+            connection.close()
+            raise OSError("connections are refused on purpose")
         if self.tls_context is None:
             return connection, address
         # The handshake runs in the handler's thread, so one stuck client never blocks accept().
@@ -128,6 +135,20 @@ class DevPanelHandler(BaseHTTPRequestHandler):
             self.wfile.write(body[start:start + size])
             self.wfile.flush()
             time.sleep(seconds / steps)
+
+    def _send_cut(self, body, sent_bytes, canned):
+        """Announces the whole body, sends its first bytes and drops the connection, as a network
+        that fails under a download does."""
+        self.send_response(HTTPStatus.OK)
+        self.send_header("Content-Type", canned.get("content_type", "application/octet-stream"))
+        self.send_header("Content-Length", str(len(body)))
+        for name, value in (canned.get("headers") or {}).items():
+            self.send_header(name, value)
+        self.end_headers()
+        self.wfile.write(body[:sent_bytes])
+        self.wfile.flush()
+        self.close_connection = True
+        self.connection.shutdown(socket.SHUT_RDWR)
 
     def _send_json(self, value, status=HTTPStatus.OK):
         self._send(status, json.dumps(value, ensure_ascii=False), "application/json")
@@ -249,6 +270,9 @@ class DevPanelHandler(BaseHTTPRequestHandler):
             body = base64.b64decode(canned["body_base64"], validate=True)
         else:
             body = canned.get("body", "").encode()
+        cut_times = canned.get("cut_times", -1)
+        if canned.get("cut_after") is not None and (cut_times < 0 or canned["served"] <= cut_times):
+            return self._send_cut(body, int(canned["cut_after"]), canned)
         if canned.get("stream_seconds"):
             return self._send_slowly(body, float(canned["stream_seconds"]),
                                      canned.get("content_type", "application/json"),
@@ -292,6 +316,9 @@ class DevPanelHandler(BaseHTTPRequestHandler):
             if not isinstance(target, dict) or not target:
                 raise ValueError("a command needs a target: page, url, path and/or host")
             return self._send_json({"id": control.enqueue_command(target, body["script"])})
+        if action == "refuse":
+            control.set_refusing(bool(body["on"]))
+            return self._send_json({})
         if action == "response":
             control.set_response(body["host"], body["path"], body["response"])
             return self._send_json({})

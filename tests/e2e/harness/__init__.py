@@ -1,6 +1,7 @@
 """End-to-end harness: the real program under Xvfb with the development panel on loopback."""
 
 from .desktop import Desktop
+from .devtools import DevTools
 from .dev_panel import DevPanel, PanelControl, take_port_lock
 from .gnome import GnomeSession
 from .home import ThrowawayHome
@@ -10,6 +11,6 @@ from .session_bus import FakeServices, call
 from .waiting import wait_for
 from .x11 import X11, Geometry
 
-__all__ = ["Desktop", "DevPanel", "PanelControl", "take_port_lock", "GnomeSession", "ThrowawayHome",
-           "OfflineNetwork", "Program", "ca_bundle_with", "program_environment", "updater_trust",
+__all__ = ["Desktop", "DevTools", "DevPanel", "PanelControl", "take_port_lock", "GnomeSession",
+           "ThrowawayHome", "OfflineNetwork", "Program", "ca_bundle_with", "program_environment", "updater_trust",
            "FakeServices", "call", "wait_for", "X11", "Geometry"]

@@ -169,6 +169,10 @@ class PanelControl:
             response["body"] = body if isinstance(body, str) else json.dumps(body)
         self._call("POST", "/_control/response", {"host": host, "path": path, "response": response})
 
+    def refuse_connections(self, refusing):
+        """While on, every connection to the panel's ports is reset at once, as when it is down."""
+        self._call("POST", "/_control/refuse", {"on": refusing})
+
     def add_package(self, name, content=None, version="0.0.0", key="development",
                     trusted_comment=None, legacy=False):
         """Signs and serves a package; answers url, signature (as a manifest carries it) and minisig.

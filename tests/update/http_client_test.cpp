@@ -1,0 +1,71 @@
+#include "update/http_client.h"
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "https_test_server.h"
+
+namespace ostrelka::update {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::HttpsTestServer;
+
+class HttpClientLimits : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { server_ = new HttpsTestServer(); }
+    static void TearDownTestSuite() { delete server_; }
+
+    static HttpResult get(const std::string& address) {
+        HttpOptions options{"limits-test", server_->ca_file(), std::nullopt};
+        options.connect_limit = 1s;
+        options.stall_limit = 1s;
+        return http_get(address, "*/*", options);
+    }
+
+    static HttpsTestServer* server_;
+};
+HttpsTestServer* HttpClientLimits::server_ = nullptr;
+
+TEST_F(HttpClientLimits, AnAnswerThatStopsArrivingFails) {
+    server_->serve(
+        {{"/stall",
+          {{"status", 200}, {"body", std::string(100, 'x')}, {"pause_after", 10}, {"pause", 5}}}});
+    const auto result = get(server_->url("/stall"));
+    ASSERT_FALSE(result.response);
+    EXPECT_EQ(result.failure.description, "no data received for 1000 ms");
+    EXPECT_EQ(result.failure.status, 200);
+}
+
+TEST_F(HttpClientLimits, AnAnswerThatKeepsArrivingIsNeverCut) {
+    // Slower in all than the stall limit, but never silent for that long.
+    server_->serve({{"/slow", {{"status", 200}, {"body", "abcdef"}, {"trickle", 0.4}}}});
+    const auto result = get(server_->url("/slow"));
+    ASSERT_TRUE(result.response) << result.failure.description;
+    EXPECT_EQ(result.response->body, "abcdef");
+}
+
+// The kernel completes the TCP handshake into the backlog, but nobody ever speaks TLS.
+TEST_F(HttpClientLimits, AServerThatNeverAnswersTheHandshakeFailsAtTheConnectLimit) {
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    socklen_t length = sizeof address;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+
+    const auto result = get("https://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/");
+    ::close(listener);
+    ASSERT_FALSE(result.response);
+    EXPECT_TRUE(result.failure.description.starts_with("Timeout was reached"))
+        << result.failure.description;
+}
+
+}  // namespace
+}  // namespace ostrelka::update
