@@ -1,7 +1,7 @@
 # The Windows build (cmake/mingw-w64-x86_64.cmake): the portable core that the Windows program
-# needs, the Win32 layer under src/win32/, and their unit tests, which CTest runs under Wine.
-# Left out because no Windows build of their libraries exists here: the HTTP client (libcurl),
-# ZIP extraction (libarchive), the minisign check (libsodium) and the Qt shell.
+# needs, the Win32 layer under src/win32/, the program itself with the web view aside, and their
+# tests, which CTest runs under Wine. In place of the Linux build's libraries: WinHTTP for libcurl,
+# libgcrypt for libsodium, the archive reader with zlib for libarchive. Left out: the Qt shell.
 
 enable_language(RC)
 
@@ -54,12 +54,43 @@ ostrelka_windows_library(ostrelka_placement_codec
   SOURCES placement/placement_codec.cpp DEPENDS nlohmann_json::nlohmann_json)
 ostrelka_windows_library(ostrelka_windows_port
   SOURCES windows/toast_document.cpp windows/installer_command.cpp)
+ostrelka_windows_library(ostrelka_web SOURCES web/panel_address.cpp DEPENDS ostrelka_url)
+ostrelka_windows_library(ostrelka_links
+  SOURCES links/launch.cpp links/translate_link.cpp links/target_delivery.cpp
+  DEPENDS ostrelka_web nlohmann_json::nlohmann_json)
 # The Win32 layer: the system calls behind the core's platform interfaces.
 ostrelka_windows_library(ostrelka_win32
   SOURCES win32/single_instance.cpp win32/scheme_registration.cpp win32/known_folders.cpp
     win32/atomic_file_windows.cpp win32/shell_execute.cpp win32/idle_time.cpp
   DEPENDS ostrelka_win32_text ostrelka_handoff_frame ostrelka_windows_port shell32 ole32 user32
     advapi32)
+
+# Debian's mingw-w64 libgcrypt and zlib, linked statically like the runtime.
+set(_mingw_lib /usr/x86_64-w64-mingw32/lib)
+add_library(ostrelka_gcrypt INTERFACE)
+target_link_libraries(ostrelka_gcrypt INTERFACE ${_mingw_lib}/libgcrypt.a ${_mingw_lib}/libgpg-error.a
+  ws2_32)
+add_library(ostrelka_zlib INTERFACE)
+target_link_libraries(ostrelka_zlib INTERFACE ${_mingw_lib}/libz.a)
+
+# The updater: the core's update flow, minisign over libgcrypt, ZIP extraction over the archive
+# reader and zlib, and the Windows sides of its HTTP client, install folder and installer hand-off.
+ostrelka_windows_library(ostrelka_minisign
+  SOURCES update/base64.cpp update/minisign.cpp update/signature_crypto_gcrypt.cpp
+  DEPENDS ostrelka_version ostrelka_gcrypt)
+ostrelka_windows_library(ostrelka_zip_extract
+  SOURCES update/zip_reader.cpp update/zip_extract_zlib.cpp update/find_installer.cpp
+    update/install_folder_name.cpp win32/install_folder_windows.cpp
+  DEPENDS ostrelka_win32 ostrelka_zlib)
+ostrelka_windows_library(ostrelka_update
+  SOURCES update/http_status.cpp update/installable_packages.cpp update/manifest.cpp
+    update/package_installer_handoff.cpp update/package_kind.cpp update/platform_keys.cpp
+    update/rfc3339.cpp update/update_flow.cpp update/updater.cpp update/updater_settings.cpp
+    win32/http_client_winhttp.cpp win32/package_installer_windows.cpp
+  DEPENDS ostrelka_minisign ostrelka_zip_extract ostrelka_url ostrelka_win32
+    nlohmann_json::nlohmann_json winhttp)
+ostrelka_windows_library(ostrelka_bridge_texts
+  SOURCES bridge/rejection_texts.cpp bridge/text_cut.cpp DEPENDS ostrelka_update)
 
 # The executable's resources: icon group 32512 holds seven sizes of the product mark.
 set(OSTRELKA_ICON ${PROJECT_BINARY_DIR}/ostrelka.ico)
@@ -73,10 +104,21 @@ configure_file(${_src}/win32/ostrelka.rc.in ${PROJECT_BINARY_DIR}/ostrelka.rc @O
 set_source_files_properties(${PROJECT_BINARY_DIR}/ostrelka.rc PROPERTIES
   OBJECT_DEPENDS "${OSTRELKA_ICON};${OSTRELKA_MANIFEST}")
 
+# The program: the single-instance guard, then the running program over the Win32 layer with the
+# console page in place of the web view (src/win32/console_page.h).
+add_executable(ostrelka ${_src}/app/windows_main.cpp ${_src}/win32/win32_shell.cpp
+  ${_src}/win32/console_page.cpp ${PROJECT_BINARY_DIR}/ostrelka.rc)
+target_link_libraries(ostrelka PRIVATE ostrelka_links ostrelka_update ostrelka_bridge_texts
+  ostrelka_win32)
+ostrelka_windows_options(ostrelka)
+
 # One executable per folder, one CTest test each: every start under Wine costs about a second,
 # so the cases of an executable run in one go.
 function(ostrelka_windows_test name)
-  cmake_parse_arguments(ARG "NO_MAIN" "" "SOURCES;DEPENDS;ARGS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_MAIN" "DATA" "SOURCES;DEPENDS;ARGS" ${ARGN})
+  if(NOT ARG_DATA)
+    set(ARG_DATA url)
+  endif()
   list(TRANSFORM ARG_SOURCES PREPEND ${PROJECT_SOURCE_DIR}/tests/)
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${_src} ${PROJECT_SOURCE_DIR}/tests/support
@@ -86,7 +128,7 @@ function(ostrelka_windows_test name)
   else()
     target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} gtest gmock gtest_main)
   endif()
-  target_compile_definitions(${name} PRIVATE OSTRELKA_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/url"
+  target_compile_definitions(${name} PRIVATE OSTRELKA_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/${ARG_DATA}"
     OSTRELKA_UNIT_TEST)
   ostrelka_windows_options(${name})
   add_test(NAME ${name} COMMAND ${name} ${ARG_ARGS})
@@ -114,3 +156,28 @@ ostrelka_windows_test(win32_tests NO_MAIN
   DEPENDS ostrelka_win32 ostrelka_url nlohmann_json::nlohmann_json version)
 # The test executable carries the program's resources and reads them back.
 target_sources(win32_tests PRIVATE ${PROJECT_BINARY_DIR}/ostrelka.rc)
+
+# The updater's tables, shared with the Linux build's tests: the minisign signatures and the
+# hostile archives, with the same results.
+ostrelka_windows_test(update_tests DATA update
+  SOURCES update/base64_test.cpp update/minisign_test.cpp update/manifest_test.cpp
+    update/package_kind_test.cpp update/rfc3339_test.cpp update/zip_extract_zlib_test.cpp
+    update/hostile_archives.cpp update/zip_builder.cpp
+  DEPENDS ostrelka_update)
+
+# The program under Wine against the development panel: the update flow from the check to the
+# installer's start, and later launches handing their links over.
+add_executable(test_installer ${PROJECT_SOURCE_DIR}/tests/win32/test_installer.cpp)
+ostrelka_windows_options(test_installer)
+add_executable(http_get_probe ${PROJECT_SOURCE_DIR}/tests/win32/http_get_probe.cpp)
+target_link_libraries(http_get_probe PRIVATE ostrelka_update)
+ostrelka_windows_options(http_get_probe)
+# In a network and a mount namespace of its own: the panel's port 443, its names and its CA.
+add_test(NAME windows_program
+  COMMAND unshare --net --mount sh -c "ip link set lo up && exec \"$@\"" unshare
+    ${CMAKE_COMMAND} -E env OSTRELKA_WINDOWS_PROGRAM=$<TARGET_FILE:ostrelka>
+      OSTRELKA_TEST_INSTALLER=$<TARGET_FILE:test_installer>
+      OSTRELKA_HTTP_GET_PROBE=$<TARGET_FILE:http_get_probe>
+    /usr/bin/python3 -m pytest -q -p no:cacheprovider
+      ${PROJECT_SOURCE_DIR}/tests/win32/test_windows_program.py)
+set_tests_properties(windows_program PROPERTIES LABELS windows TIMEOUT 900)

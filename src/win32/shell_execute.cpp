@@ -67,12 +67,4 @@ Status start_program(const std::string& program, const std::string& parameters) 
     return Error{describe_shell_execute_failure(result)};
 }
 
-Error hand_off_to_installer(const windows::InstallerCommand& command,
-                            const std::function<void()>& before_exit) {
-    if (before_exit) before_exit();
-    auto started = start_program(command.program, command.joined_parameters());
-    if (started) ExitProcess(0);
-    return Error{started.message()};
-}
-
 }  // namespace ostrelka::win32

@@ -3,12 +3,10 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 
 #include "common/expected.h"
-#include "windows/installer_command.h"
 
 namespace ostrelka::win32 {
 
@@ -21,10 +19,5 @@ Status start_program(const std::string& program, const std::string& parameters);
 
 // What a ShellExecuteW return value of 32 or below means.
 std::string describe_shell_execute_failure(std::intptr_t code);
-
-// Runs `before_exit`, starts the installer and, once it has started, ends this process with
-// status 0. Returns only when the installer could not be started.
-Error hand_off_to_installer(const windows::InstallerCommand& command,
-                            const std::function<void()>& before_exit);
 
 }  // namespace ostrelka::win32
