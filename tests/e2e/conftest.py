@@ -8,6 +8,9 @@ import pytest
 
 from harness import Desktop, DevPanel, GnomeSession, OfflineNetwork, Program, ThrowawayHome, X11
 from harness import program_environment, updater_trust
+from harness.dunst import Dunst
+from harness.peers import start_or_skip
+from harness.wayland import Kwin, Weston
 
 
 @pytest.hookimpl(tryfirst=True, hookwrapper=True)
@@ -41,6 +44,29 @@ def gnome(tmp_path_factory):
     session = GnomeSession(tmp_path_factory.mktemp("gnome"))
     yield session
     session.stop()
+
+
+WAYLAND_COMPOSITORS = {"weston": Weston, "kwin": Kwin,
+                       "mutter": lambda work: GnomeSession(work, x11=False)}
+
+
+@pytest.fixture(scope="module")
+def wayland_compositor(request, tmp_path_factory):
+    """The real Wayland compositor that the test names as its parameter (indirect): weston, kwin,
+    or mutter without X11. Its `display` is for WAYLAND_DISPLAY."""
+    name = request.param
+    compositor = start_or_skip(name, lambda: WAYLAND_COMPOSITORS[name](tmp_path_factory.mktemp(name)))
+    yield compositor
+    compositor.stop()
+
+
+@pytest.fixture(scope="module")
+def dunst(desktop, tmp_path_factory):
+    """A real notification server, dunst, on the desktop's X display and a session bus of its own;
+    the program uses it with `ostrelka(environment={"DBUS_SESSION_BUS_ADDRESS": dunst.bus_address})`."""
+    server = start_or_skip("dunst", lambda: Dunst(desktop.display, tmp_path_factory.mktemp("dunst")))
+    yield server
+    server.stop()
 
 
 @pytest.fixture(scope="module")
@@ -87,12 +113,13 @@ class Launcher:
         self.work = work
         self.started = []
 
-    def __call__(self, *arguments, environment=None):
-        """Starts the program with these arguments; `environment` adds or overrides variables."""
+    def __call__(self, *arguments, environment=None, user=None):
+        """Starts the program with these arguments; `environment` adds or overrides variables;
+        `user` (a `pwd` entry) runs it as that user."""
         run = Program(self.binary, arguments,
                       program_environment(self.desktop, self.home, environment),
                       self.work / f"run-{len(self.started) + 1}", ca_bundle=self.ca_bundle,
-                      wrapper=self.network.wrapper if self.network else ())
+                      wrapper=self.network.wrapper if self.network else (), user=user)
         self.started.append(run)
         return run
 

@@ -39,12 +39,16 @@ class Processes:
         self._started = []
         self._folders = []
 
+    def folder(self):
+        """A new private folder under /tmp that `stop()` removes."""
+        folder = tempfile.mkdtemp(prefix="ostrelka-e2e-")
+        self._folders.append(folder)
+        return Path(folder)
+
     def socket_path(self, name):
         """Where a socket of this group can be: a socket's path must fit in about 100 bytes, and a
         test's own folder can be deeper than that, so it goes in a private folder under /tmp."""
-        folder = tempfile.mkdtemp(prefix="ostrelka-e2e-")
-        self._folders.append(folder)
-        return Path(folder) / name
+        return self.folder() / name
 
     def spawn(self, command, **options):
         process = subprocess.Popen(command, stdin=subprocess.DEVNULL, preexec_fn=die_with_parent,

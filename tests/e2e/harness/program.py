@@ -63,12 +63,18 @@ def updater_trust(home, ca_path: Path, work: Path):
 class Program:
     """One run of the program. Its output goes to files beside the HOME; `stderr` reads it."""
 
-    def __init__(self, binary, arguments, environment, log_dir: Path, ca_bundle=None, wrapper=()):
+    def __init__(self, binary, arguments, environment, log_dir: Path, ca_bundle=None, wrapper=(),
+                 user=None):
+        """`user` (a `pwd` entry) runs the program as that user instead of the test's; the CA
+        bundle is put in place before the ids change."""
         self.log_dir = log_dir
         log_dir.mkdir(parents=True, exist_ok=True)
         self._stdout = open(log_dir / "ostrelka.stdout", "wb")
         self._stderr = open(log_dir / "ostrelka.stderr", "wb")
         command = [str(binary), *arguments]
+        if user is not None:
+            command = ["setpriv", f"--reuid={user.pw_uid}", f"--regid={user.pw_gid}",
+                       "--init-groups", *command]
         if ca_bundle is not None and os.geteuid() == 0:
             command = ["unshare", "--mount", "--propagation", "private", "sh", "-c", _WITH_CA_BUNDLE,
                        "sh", str(ca_bundle), *command]
