@@ -1,6 +1,6 @@
 """The bridge commands seen from real panel pages, with their desktop effects observed for real:
-notifications on the session bus, window icons on the X server, windows, xdg-open calls and the
-idle time."""
+notifications on the session bus (a recording server, and dunst as a real one), window icons on
+the X server, windows, xdg-open calls and the idle time."""
 
 import time
 
@@ -45,6 +45,23 @@ def test_bildir_cuts_by_code_points_and_raises_a_silent_notification(panel, star
     assert (first["replaces_id"], first["app_icon"], first["actions"]) == (0, "", [])
     assert first["hints"] == {"suppress-sound": True, "desktop-entry": "com.dorvane.ostrelka"}
     assert first["expire_timeout"] == -1
+
+
+def test_bildir_shows_on_a_real_notification_server(ostrelka, panel, dunst):
+    ostrelka(environment={"DBUS_SESSION_BUS_ADDRESS": dunst.bus_address})
+    page = panel.wait_load(url=panel.panel_url("/panel"))
+    title = '<b>Rapor</b> & "tırnak" ' + "ş" * 150
+    assert call(panel, page, "bildir", {"baslik": title, "metin": "ğ" * 400}) == \
+        {"ok": True, "value": None}
+
+    dunst.wait_displayed(1)
+    dunst.close_all()
+    [shown] = dunst.history()
+    assert (shown["appname"], shown["summary"], shown["body"]) == (
+        "Ostrelka", title[:120], "ğ" * 300)
+    # dunst matched the notice to the application's desktop entry by its hint (dunst plays no
+    # sound and reports no hints, so the silence is proven with the recording server above).
+    assert shown["category"] == dunst.ENTRY_CATEGORY
 
 
 def test_bildir_without_metin_is_rejected_and_shows_nothing(panel, started, desktop):

@@ -1,6 +1,6 @@
 """Downloads from panel pages land in the throwaway HOME's Downloads folder under the naming rule,
 never over an existing file, each followed by one notification; activating it shows the file in
-its folder."""
+its folder. The notice is also shown and clicked on a real notification server, dunst."""
 
 import json
 import os
@@ -114,6 +114,27 @@ def test_activating_the_notice_shows_the_file_selected_in_the_file_manager(
     assert urlsplit(uri).scheme == "file"
     assert unquote(urlsplit(uri).path) == str(home.downloads / "rapor (özet).pdf")
     assert home.xdg_open_calls() == []
+
+
+def test_on_a_real_notification_server_the_notice_shows_and_clicking_it_shows_the_file(
+        ostrelka, panel, home, dunst, tmp_path):
+    file_manager = FakeServices(dunst.bus_address, tmp_path / "file-manager", file_manager=True)
+    try:
+        ostrelka(environment={"DBUS_SESSION_BUS_ADDRESS": dunst.bus_address})
+        page = panel.wait_load(url=panel.panel_url("/panel"))
+        serve(panel, "/indir/ozet", b"ozet", "rapor (özet).pdf")
+        download(panel, page, "/indir/ozet")
+        dunst.wait_displayed(1)
+        dunst.invoke_default_action()
+        [shown] = wait_for(lambda: file_manager.records("show-items"), "ShowItems")
+    finally:
+        file_manager.stop()
+    assert unquote(urlsplit(shown["uris"][0]).path) == str(home.downloads / "rapor (özet).pdf")
+    # What the notice said: dunst's history holds it once it is dismissed.
+    dunst.close_all()
+    [notice] = dunst.history()
+    assert (notice["summary"], notice["body"], notice["default_action_name"]) == (
+        DONE_TITLE, "rapor (özet).pdf İndirilenler klasörüne kaydedildi.", "default")
 
 
 def test_without_a_file_manager_the_notice_opens_the_folder(panel, page, home, desktop):
