@@ -1,22 +1,29 @@
 """Self-update from a panel page: the `guncelle` command against the development panel's update
-host, with packages signed by the real minisign, a PackageKit stand-in on a private system bus and
-a recording xdg-open."""
+host, with packages signed by the real minisign, a recording xdg-open, and on a private system bus
+either the real PackageKit and polkit, installing a small package of the tests' own as root and as
+an ordinary user, or a PackageKit stand-in for what the real one cannot be made to do (a transaction
+held open, a dpkg that fails)."""
 
 import hashlib
 import os
 import re
 import signal
-import subprocess
 from concurrent.futures import ThreadPoolExecutor
 from pathlib import Path
 
 import pytest
 
 from harness import wait_for
+from harness.ordinary_user import OrdinaryUser
+from harness.package_kit import (INSTALL_UNTRUSTED, RealPackageKit, build_package,
+                                 installed_version, remove_package)
+from harness.peers import start_or_skip
 from harness.system_bus import SystemBus
 
 CURRENT_VERSION = "2.5.0"
 NEWER_VERSION = "2.6.0"
+# What the real PackageKit installs: a package of the tests' own, not the program.
+TEST_PACKAGE = "ostrelka-e2e-paket"
 
 
 def platform_keys():
@@ -27,18 +34,23 @@ def platform_keys():
 
 @pytest.fixture
 def deb_package(tmp_path):
-    """A small real Debian package of the newer version, built with dpkg-deb."""
-    tree = tmp_path / "paket"
-    (tree / "DEBIAN").mkdir(parents=True)
-    (tree / "usr" / "share" / "doc" / "ostrelka").mkdir(parents=True)
-    (tree / "usr" / "share" / "doc" / "ostrelka" / "README").write_text("sürüm 2.6.0\n")
-    (tree / "DEBIAN" / "control").write_text(
-        f"Package: ostrelka\nVersion: {NEWER_VERSION}\nArchitecture: amd64\n"
-        "Maintainer: Dorvane <destek@dorvane.example>\nDescription: Ostrelka test paketi\n")
-    built = tmp_path / "ostrelka.deb"
-    subprocess.run(["dpkg-deb", "--root-owner-group", "--build", str(tree), str(built)],
-                   check=True, stdout=subprocess.DEVNULL)
-    return built.read_bytes()
+    """A small real Debian package of the newer version, built with dpkg-deb; the stand-in only
+    reads it."""
+    return build_package(tmp_path / "paket", "ostrelka", NEWER_VERSION, tmp_path / "ostrelka.deb")
+
+
+@pytest.fixture
+def test_package(tmp_path):
+    """The tests' own small package for the real PackageKit; it is not on the machine before the
+    test, nor after."""
+    def remove():
+        if installed_version(TEST_PACKAGE) is not None:
+            remove_package(TEST_PACKAGE)
+
+    remove()
+    yield build_package(tmp_path / "test-package", TEST_PACKAGE, NEWER_VERSION,
+                        tmp_path / "test-package.deb")
+    remove()
 
 
 @pytest.fixture
@@ -60,13 +72,17 @@ def package_kit(system_bus):
     return system_bus.start_package_kit()
 
 
-def start_on_page(ostrelka, panel, temp_folder, *arguments, system_bus=None, path="/panel"):
-    """Starts the program, on a private system bus when given one; answers the page's load event
-    with the run under "program"."""
+def start_on_page(ostrelka, panel, temp_folder, *arguments, system_bus=None, path="/panel",
+                  user=None):
+    """Starts the program, on a private system bus when given one, as `user` when given one;
+    answers the page's load event with the run under "program"."""
     environment = {"TMPDIR": str(temp_folder)}
     if system_bus is not None:
         environment["DBUS_SYSTEM_BUS_ADDRESS"] = system_bus.address
-    program = ostrelka(*arguments, environment=environment)
+    if user is not None:
+        # The desktop's session bus is root's, and the web engine's sandbox can run.
+        environment.update(DBUS_SESSION_BUS_ADDRESS=None, QTWEBENGINE_DISABLE_SANDBOX=None)
+    program = ostrelka(*arguments, environment=environment, user=user)
     page = panel.wait_load(url=panel.panel_url(path))
     page["program"] = program
     return page
@@ -256,3 +272,69 @@ def test_a_second_update_while_one_installs_is_refused(
         package_kit.release()
         assert rejection(first.result()) == "Güncelleme kurulamadı: kurulum durdu"
     assert len(package_kit.calls("CreateTransaction")) == 1
+
+
+@pytest.fixture
+def ordinary_user(home, temp_folder, tmp_path):
+    """An ordinary user who owns the test's HOME and temporary folder; the program runs as it."""
+    user = start_or_skip("an ordinary user", lambda: OrdinaryUser("ostrelka-e2e-guncelle"))
+    user.own(home.root, temp_folder)
+    user.let_through(tmp_path.parent, tmp_path)
+    yield user.account
+    user.remove()
+
+
+def real_package_kit(tmp_path, grants=()):
+    return start_or_skip("PackageKit with polkit",
+                         lambda: RealPackageKit(tmp_path / "package-kit", grants))
+
+
+def uid_of(pid):
+    return Path(f"/proc/{pid}").stat().st_uid
+
+
+@pytest.mark.parametrize("who", ["root", "ordinary user"])
+def test_the_real_packagekit_installs_the_package_and_the_program_starts_again(
+        request, ostrelka, binary, panel, test_package, temp_folder, tmp_path, leftover_programs,
+        who):
+    user = request.getfixturevalue("ordinary_user") if who == "ordinary user" else None
+    # For the user, polkit answers yes as it would once an administrator typed the password into
+    # the desktop's agent; root needs nobody's word.
+    package_kit = real_package_kit(tmp_path, [(user.pw_name, INSTALL_UNTRUSTED)] if user else [])
+    try:
+        page = start_on_page(ostrelka, panel, temp_folder, "ostrelka://gorevler",
+                             system_bus=package_kit, path="/gorevler", user=user)
+        serve_newer_package(panel, test_package)
+        since = panel.events()[-1]["seq"]
+
+        # The promise never settles: the program ends for its restart.
+        panel.run(page, 'invoke("guncelle", null); return "istendi";')
+        assert page["program"].wait_exit(timeout=120) == 0
+        assert installed_version(TEST_PACKAGE) == NEWER_VERSION
+
+        [(restarted, arguments)] = wait_for(leftover_programs, "the restarted program")
+        assert arguments == [str(binary), "ostrelka://gorevler"]
+        assert uid_of(restarted) == (user.pw_uid if user else 0)
+        again = panel.wait_event(since=since, timeout=60, tur="yuklendi", cerceve=False,
+                                 path="/gorevler")
+        assert panel.invoke(again, "surum") == {"ok": True, "value": CURRENT_VERSION}
+    finally:
+        package_kit.stop()
+
+
+def test_an_ordinary_user_whom_polkit_does_not_authorize_gets_packagekits_refusal(
+        ostrelka, panel, test_package, temp_folder, tmp_path, ordinary_user):
+    package_kit = real_package_kit(tmp_path)
+    try:
+        page = start_on_page(ostrelka, panel, temp_folder, system_bus=package_kit,
+                             user=ordinary_user)
+        serve_newer_package(panel, test_package)
+
+        # No agent runs to ask for a password: polkit says no, and PackageKit ends the
+        # transaction with not-authorized and this text.
+        assert rejection(panel.invoke(page, "guncelle", timeout=120)) == (
+            "Güncelleme kurulamadı: Failed to obtain authentication.")
+        assert installed_version(TEST_PACKAGE) is None
+        assert page["program"].running
+    finally:
+        package_kit.stop()
