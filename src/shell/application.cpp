@@ -10,6 +10,7 @@
 #include "links/single_instance.h"
 #include "shell/browser_window.h"
 #include "shell/display_check.h"
+#include "shell/download_bridge.h"
 #include "shell/local_origin.h"
 #include "shell/product_mark.h"
 #include "shell/program_restart.h"
@@ -115,6 +116,7 @@ void Application::shut_down(bool orderly) {
         }
     }
 
+    if (profile_) end_unfinished_downloads(*profile_);
     // Pages must be gone before their profile, and the profile before the web engine.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     // Collected first: deleting a window also deletes top-level widgets it owns (its menus), which

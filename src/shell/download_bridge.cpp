@@ -2,11 +2,13 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineView>
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <optional>
 
 #include "shell/browser_window.h"
@@ -25,62 +27,124 @@ std::string destination_path(const QWebEngineDownloadRequest& request) {
     return QDir(request.downloadDirectory()).filePath(request.downloadFileName()).toStdString();
 }
 
-// The download counts in the dock entry's progress while it runs, and no longer once it has ended,
-// however it ended.
-void show_on_dock(QWebEngineDownloadRequest* request) {
-    const auto number = LauncherEntry::new_transfer_number();
-    const auto report = [request, number] {
-        if (request->state() != QWebEngineDownloadRequest::DownloadInProgress) return;
-        const auto total = request->totalBytes();  // -1 while unknown
-        if (auto* entry = LauncherEntry::instance()) {
-            entry->set_transfer(
-                number, static_cast<std::uint64_t>(std::max<qint64>(request->receivedBytes(), 0)),
-                total > 0 ? std::optional(static_cast<std::uint64_t>(total)) : std::nullopt);
-        }
-    };
-    const auto end = [number] {
-        if (auto* entry = LauncherEntry::instance()) entry->end_transfer(number);
-    };
-    QObject::connect(request, &QWebEngineDownloadRequest::receivedBytesChanged, request, report);
-    QObject::connect(request, &QWebEngineDownloadRequest::totalBytesChanged, request, report);
-    QObject::connect(request, &QWebEngineDownloadRequest::isFinishedChanged, request,
-                     [request, end] {
-                         if (request->isFinished()) end();
-                     });
-    QObject::connect(request, &QObject::destroyed, end);  // ending twice is harmless
-}
+// One download across all of the engine's tries: a download whose connection drops is asked for
+// again under the same id, with a new request object, and keeps its one name.
+struct Download {
+    std::uint64_t transfer = 0;  // its part of the dock's progress
+    QString directory;
+    QString file_name;
+    std::optional<url::Url> source;
+    std::function<void(const DownloadFinish&)> finished;  // the window's handler; may be empty
+    QPointer<QWebEngineDownloadRequest> request;          // the newest try
+};
 
-void start_download(QWebEngineDownloadRequest* request) {
-    show_on_dock(request);
-    const auto* window = owning_window(request->page());
-    if (!window || !window->download_handler().started) {
-        request->accept();
-        return;
+class DownloadTracker : public QObject {
+  public:
+    explicit DownloadTracker(QWebEngineProfile& profile) : QObject(&profile) {
+        connect(&profile, &QWebEngineProfile::downloadRequested, this, &DownloadTracker::requested);
     }
-    // The suggested name is the page's own, before the engine made it unique in its folder or took
-    // a "/" in it for a folder.
-    const auto source = from_qurl(request->url());
-    const QFileInfo chosen(QString::fromStdString(window->download_handler().started(DownloadStart{
-        source, destination_path(*request), request->suggestedFileName().toStdString()})));
-    request->setDownloadDirectory(chosen.absolutePath());
-    request->setDownloadFileName(chosen.fileName());
 
-    // Kept by value: the window may close while its download runs.
-    auto finished = window->download_handler().finished;
-    QObject::connect(request, &QWebEngineDownloadRequest::isFinishedChanged, request,
-                     [request, source, finished] {
-                         if (!request->isFinished() || !finished) return;
-                         finished(DownloadFinish{
-                             source, destination_path(*request),
-                             request->state() == QWebEngineDownloadRequest::DownloadCompleted});
-                     });
-    request->accept();
-}
+    void end_unfinished() {
+        while (!downloads_.empty()) {
+            const auto id = downloads_.begin()->first;
+            if (auto request = downloads_.begin()->second.request) request->cancel();
+            ended(id, false);
+        }
+    }
+
+  private:
+    void requested(QWebEngineDownloadRequest* request) {
+        const auto id = request->id();
+        auto found = downloads_.find(id);
+        if (found == downloads_.end()) {
+            found = downloads_.emplace(id, first_try(*request)).first;
+        }
+        request->setDownloadDirectory(found->second.directory);
+        request->setDownloadFileName(found->second.file_name);
+        follow(id, request);
+        request->accept();
+    }
+
+    static Download first_try(const QWebEngineDownloadRequest& request) {
+        Download download;
+        download.transfer = LauncherEntry::new_transfer_number();
+        download.directory = request.downloadDirectory();
+        download.file_name = request.downloadFileName();
+        download.source = from_qurl(request.url());
+        const auto* window = owning_window(request.page());
+        if (!window || !window->download_handler().started) return download;
+        // The suggested name is the page's own, before the engine made it unique in its folder or
+        // took a "/" in it for a folder.
+        const QFileInfo chosen(QString::fromStdString(window->download_handler().started(
+            DownloadStart{download.source, destination_path(request),
+                          request.suggestedFileName().toStdString()})));
+        download.directory = chosen.absolutePath();
+        download.file_name = chosen.fileName();
+        // Kept by value: the window may close while its download runs.
+        download.finished = window->download_handler().finished;
+        return download;
+    }
+
+    void follow(quint32 id, QWebEngineDownloadRequest* request) {
+        auto& download = downloads_.at(id);
+        download.request = request;
+        // The download counts in the dock entry's progress while it runs.
+        const auto report = [request, transfer = download.transfer] {
+            if (request->state() != QWebEngineDownloadRequest::DownloadInProgress) return;
+            const auto total = request->totalBytes();  // -1 while unknown
+            if (auto* entry = LauncherEntry::instance()) {
+                entry->set_transfer(
+                    transfer,
+                    static_cast<std::uint64_t>(std::max<qint64>(request->receivedBytes(), 0)),
+                    total > 0 ? std::optional(static_cast<std::uint64_t>(total)) : std::nullopt);
+            }
+        };
+        connect(request, &QWebEngineDownloadRequest::receivedBytesChanged, this, report);
+        connect(request, &QWebEngineDownloadRequest::totalBytesChanged, this, report);
+        connect(request, &QWebEngineDownloadRequest::stateChanged, this,
+                [this, id, request](QWebEngineDownloadRequest::DownloadState state) {
+                    switch (state) {
+                        case QWebEngineDownloadRequest::DownloadInterrupted:
+                            // The engine has given up its tries (or the disk is full): a failed
+                            // download, whose partial data the cancel removes.
+                            request->cancel();
+                            return;
+                        case QWebEngineDownloadRequest::DownloadCompleted:
+                            return ended(id, true);
+                        case QWebEngineDownloadRequest::DownloadCancelled:
+                            return ended(id, false);
+                        default:
+                            return;
+                    }
+                });
+    }
+
+    // However a download ends, its progress leaves the dock and its window's handler hears of it:
+    // a failed one's reserved name is removed there.
+    void ended(quint32 id, bool succeeded) {
+        const auto found = downloads_.find(id);
+        if (found == downloads_.end()) return;
+        auto download = std::move(found->second);
+        downloads_.erase(found);
+        if (auto* entry = LauncherEntry::instance()) entry->end_transfer(download.transfer);
+        if (!download.finished) return;
+        const auto path = download.request
+                              ? destination_path(*download.request)
+                              : QDir(download.directory).filePath(download.file_name).toStdString();
+        download.finished(DownloadFinish{download.source, path, succeeded});
+    }
+
+    std::map<quint32, Download> downloads_;
+};
 
 }  // namespace
 
 void connect_downloads(QWebEngineProfile& profile) {
-    QObject::connect(&profile, &QWebEngineProfile::downloadRequested, &profile, start_download);
+    new DownloadTracker(profile);
+}
+
+void end_unfinished_downloads(QWebEngineProfile& profile) {
+    if (auto* tracker = profile.findChild<DownloadTracker*>()) tracker->end_unfinished();
 }
 
 }  // namespace ostrelka::shell

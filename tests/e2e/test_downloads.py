@@ -4,6 +4,7 @@ its folder. The notice is also shown and clicked on a real notification server, 
 
 import json
 import os
+import time
 from urllib.parse import unquote, urlsplit
 
 import pytest
@@ -142,3 +143,58 @@ def test_without_a_file_manager_the_notice_opens_the_folder(panel, page, home, d
     download(panel, page, "/indir/ozet")
     activate_notice(desktop)
     assert wait_for(home.xdg_open_calls, "xdg-open") == [[str(home.downloads)]]
+
+
+# A download whose connection drops after its first megabyte of three; the engine tries it six
+# times in all before it gives up.
+CUT_SIZE, CUT_AFTER, ENGINE_TRIES = 3 * 1000 * 1000, 1000 * 1000, 6
+
+
+def serve_cut(panel, path, content, file_name, cut_times=-1):
+    panel.set_response(urlsplit(panel.panel_root).hostname, path, body_bytes=content,
+                       content_type="application/octet-stream",
+                       headers={"Content-Disposition": f'attachment; filename="{file_name}"'},
+                       cut_after=CUT_AFTER, cut_times=cut_times)
+
+
+def tries(panel, path, count):
+    wait_for(lambda: len(panel.requests(path=path)) >= count, f"{count} requests of {path}",
+             timeout=90)
+
+
+def test_an_interrupted_download_leaves_nothing_and_the_next_gets_the_plain_name(
+        panel, page, home, desktop):
+    content = os.urandom(CUT_SIZE)
+    serve_cut(panel, "/indir/kesik", content, "rapor.pdf")
+    download(panel, page, "/indir/kesik")
+    tries(panel, "/indir/kesik", ENGINE_TRIES)
+    wait_for(lambda: not any(home.downloads.iterdir()),
+             lambda: f"an empty Downloads, not {sorted(os.listdir(home.downloads))}")
+    assert not [n for n in desktop.notifications() if n["summary"] == DONE_TITLE]
+
+    serve(panel, "/indir/tam", content, "rapor.pdf")
+    download(panel, page, "/indir/tam")
+    notices(desktop, 1)
+    assert saved_files(home, 1) == ["rapor.pdf"]
+    assert (home.downloads / "rapor.pdf").read_bytes() == content
+
+
+def test_a_download_that_succeeds_on_a_later_try_leaves_one_whole_file(panel, page, home, desktop):
+    content = os.urandom(CUT_SIZE)
+    serve_cut(panel, "/indir/ikinci", content, "tablo.xlsx", cut_times=2)
+    download(panel, page, "/indir/ikinci")
+    assert notices(desktop, 1) == ["tablo.xlsx İndirilenler klasörüne kaydedildi."]
+    assert len(panel.requests(path="/indir/ikinci")) == 3
+    assert saved_files(home, 1) == ["tablo.xlsx"]
+    assert (home.downloads / "tablo.xlsx").read_bytes() == content
+
+
+def test_a_download_under_way_when_the_program_ends_leaves_nothing(
+        ostrelka, panel, home, x11, desktop):
+    program = ostrelka()
+    page = panel.wait_load(url=panel.panel_url("/panel"))
+    download(panel, page, "/indir/yavas?saniye=60")
+    wait_for(lambda: any(home.downloads.iterdir()), "the download to start")
+    time.sleep(1)  # some of it has arrived
+    assert program.close_all_windows(x11) == 0
+    assert sorted(os.listdir(home.downloads)) == []
