@@ -229,6 +229,7 @@ def test_an_msi_package_goes_to_msiexec_of_the_system_root(panel, world):
 
 def test_failures_reach_the_page_with_the_step_and_the_program_runs_on(panel, program, world):
     """One running program answers a `guncelle` for each situation, as the Linux program does."""
+    _, _, environment = world
     update_host, website = panel.hosts["update"], panel.hosts["website"]
     run = program()
 
@@ -262,6 +263,15 @@ def test_failures_reach_the_page_with_the_step_and_the_program_runs_on(panel, pr
     offer(panel, INSTALLER.read_bytes(), key="other")
     assert rejection() == (DOWNLOAD + "The signature was created with a different key than the "
                            "one provided")
+
+    # An installer the system cannot start: the system's reason, and the program runs on.
+    offer(panel, b"MZ, but no program")
+    failure = rejection()
+    assert failure.startswith(INSTALL) and failure != INSTALL, failure
+    # The installer written for it is gone again; its folder stays.
+    written = Path(environment["WINEPREFIX"]).glob(
+        "drive_c/users/*/**/Ostrelka-2.6.0-updater-*/Ostrelka-2.6.0-installer.exe")
+    assert not [path for path in written if path.read_bytes() == b"MZ, but no program"]
 
     offer(panel, b"PK\x01\x02 signed, but no known kind")
     assert rejection() == INSTALL + "invalid updater binary format"
