@@ -8,6 +8,7 @@ import hashlib
 import os
 import re
 import signal
+import time
 from concurrent.futures import ThreadPoolExecutor
 from pathlib import Path
 
@@ -168,6 +169,29 @@ def test_a_tampered_package_is_refused_and_nothing_is_written(panel, panel_page,
     assert list(temp_folder.iterdir()) == []
     assert home.xdg_open_calls() == []
     assert panel_page["program"].running
+
+
+def test_servers_that_never_answer_cost_an_update_its_time_limits_and_never_hold_windows_back(
+        panel, panel_page):
+    panel.hang("update", "website")
+    asked = time.monotonic()
+    # Eight updates at once, each waiting on both update endpoints; each answer keeps its time.
+    started = panel.run(panel_page, "window.yanitlar = []; for (let i = 0; i < 8; i++)"
+                                    " invoke('guncelle', null).then("
+                                    "  yanit => yanitlar.push([Date.now(), yanit]));"
+                                    " return Date.now();")["value"]
+    since = panel.events()[-1]["seq"]
+    assert panel.invoke(panel_page, "pencere", {"url": panel.panel_url("/takvim")}) == {
+        "ok": True, "value": None}
+    panel.wait_load(since=since, url=panel.panel_url("/takvim"))
+    assert time.monotonic() - asked < 10, "the window opened while the updates waited"
+
+    def all_answers():
+        answers = panel.run(panel_page, "return yanitlar;")["value"]
+        return answers if len(answers) == 8 else None
+    for answered, answer in wait_for(all_answers, "eight answers", timeout=90):
+        assert rejection(answer).startswith("Güncelleme denetlenemedi: Timeout was reached")
+        assert (answered - started) / 1000 < 50
 
 
 def serve_newer_package(panel, deb_package):

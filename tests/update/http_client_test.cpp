@@ -19,10 +19,11 @@ class HttpClientLimits : public ::testing::Test {
     static void SetUpTestSuite() { server_ = new HttpsTestServer(); }
     static void TearDownTestSuite() { delete server_; }
 
-    static HttpResult get(const std::string& address) {
+    static HttpResult get(const std::string& address, std::chrono::milliseconds connect_limit = 10s,
+                          std::chrono::milliseconds stall_limit = 1s) {
         HttpOptions options{"limits-test", server_->ca_file(), std::nullopt};
-        options.connect_limit = 1s;
-        options.stall_limit = 1s;
+        options.connect_limit = connect_limit;
+        options.stall_limit = stall_limit;
         return http_get(address, "*/*", options);
     }
 
@@ -60,7 +61,8 @@ TEST_F(HttpClientLimits, AServerThatNeverAnswersTheHandshakeFailsAtTheConnectLim
     socklen_t length = sizeof address;
     ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
 
-    const auto result = get("https://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/");
+    const auto result =
+        get("https://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/", 1s, 10s);
     ::close(listener);
     ASSERT_FALSE(result.response);
     EXPECT_TRUE(result.failure.description.starts_with("Timeout was reached"))

@@ -38,6 +38,7 @@ class Control:
             self._responses = {}
             self._served = {}
             self._refusing = False
+            self._hanging = set()
             self._changed.notify_all()
 
     # Events reported by pages.
@@ -95,6 +96,17 @@ class Control:
     def refusing(self):
         with self._changed:
             return self._refusing
+
+    # Hosts whose server takes the connection and never answers: their TLS handshakes wait until
+    # the hosts are let go (or a reset), as a server that accepts and hangs does.
+    def set_hanging(self, hosts):
+        with self._changed:
+            self._hanging = set(hosts)
+            self._changed.notify_all()
+
+    def wait_while_hanging(self, host, longest=300):
+        with self._changed:
+            self._changed.wait_for(lambda: host not in self._hanging, timeout=longest)
 
     # Requests that reached the server, for tests that check who asked for what.
     def log_request(self, entry):

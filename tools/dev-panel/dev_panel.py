@@ -118,6 +118,8 @@ def main():
     tls.load_cert_chain(paths["certificate"], paths["key"])
 
     shared = (hosts, control.Control(), updates.PackageStore(arguments.state))
+    # Runs in the handshake of each connection, in the connection's own thread.
+    tls.sni_callback = lambda connection, host, context: shared[1].wait_while_hanging(host)
     for listener in listeners.values():
         listener.hosts, listener.control, listener.packages = shared
     control_socket = arguments.state / "control.sock"

@@ -316,6 +316,9 @@ class DevPanelHandler(BaseHTTPRequestHandler):
             if not isinstance(target, dict) or not target:
                 raise ValueError("a command needs a target: page, url, path and/or host")
             return self._send_json({"id": control.enqueue_command(target, body["script"])})
+        if action == "hang":
+            control.set_hanging(body["hosts"])
+            return self._send_json({})
         if action == "refuse":
             control.set_refusing(bool(body["on"]))
             return self._send_json({})

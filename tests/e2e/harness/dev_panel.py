@@ -173,6 +173,11 @@ class PanelControl:
         """While on, every connection to the panel's ports is reset at once, as when it is down."""
         self._call("POST", "/_control/refuse", {"on": refusing})
 
+    def hang(self, *host_roles):
+        """The servers of these hosts ("panel", "update", "website") take connections and never
+        answer them, until the next reset."""
+        self._call("POST", "/_control/hang", {"hosts": [self.hosts[role] for role in host_roles]})
+
     def add_package(self, name, content=None, version="0.0.0", key="development",
                     trusted_comment=None, legacy=False):
         """Signs and serves a package; answers url, signature (as a manifest carries it) and minisig.
