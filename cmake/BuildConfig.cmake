@@ -11,6 +11,28 @@ set(OSTRELKA_UPDATER_PUBKEY "${_dev_pubkey}" CACHE STRING
 set(OSTRELKA_INSTALLER_KIND "unknown" CACHE STRING "Installer kind of this build: deb or unknown")
 set_property(CACHE OSTRELKA_INSTALLER_KIND PROPERTY STRINGS deb unknown)
 
+# A build with the development key or a loopback host is a development build, whatever else it is:
+# anyone can sign updates that its updater accepts. Its package says so (packaging/linux), and a
+# release (scripts/build-release-package) refuses to be one.
+set(OSTRELKA_DEVELOPMENT_BUILD OFF)
+if(OSTRELKA_UPDATER_PUBKEY STREQUAL "${_dev_pubkey}")
+  set(OSTRELKA_DEVELOPMENT_BUILD ON)
+  set(_development_reason "the development updater key, whose secret half is in this repository")
+endif()
+foreach(_host IN ITEMS ${OSTRELKA_PANEL_HOST} ${OSTRELKA_UPDATE_HOST} ${OSTRELKA_WEBSITE_HOST})
+  string(TOLOWER "${_host}" _host)
+  if(_host MATCHES "^(localhost|.+\\.localhost|127\\.[0-9.]+|\\[?::1\\]?)$")
+    set(OSTRELKA_DEVELOPMENT_BUILD ON)
+    set(_development_reason "the loopback host ${_host}")
+  endif()
+endforeach()
+option(OSTRELKA_RELEASE "A release build: refuses the development key and loopback hosts" OFF)
+if(OSTRELKA_RELEASE AND OSTRELKA_DEVELOPMENT_BUILD)
+  message(FATAL_ERROR "A release cannot be built with ${_development_reason}: pass the real "
+    "hosts and the real updater key (OSTRELKA_PANEL_HOST, OSTRELKA_UPDATE_HOST, "
+    "OSTRELKA_WEBSITE_HOST, OSTRELKA_UPDATER_PUBKEY).")
+endif()
+
 # A development build (no installer kind, the development updater key, whose secret half is in
 # this repository anyway) lets its updater also trust the CA that the development panel writes to
 # this file under the user's cache folder, so `guncelle` reaches the development update host.

@@ -12,6 +12,7 @@ import unittest
 from pathlib import Path
 
 BUILD = Path(sys.argv.pop(1)).resolve() if len(sys.argv) > 1 else Path("build").resolve()
+REPOSITORY = Path(__file__).resolve().parents[2]
 EXPECTED_FILES = [
     "./usr/bin/ostrelka",
     "./usr/libexec/ostrelka/ostrelka-shell",
@@ -34,7 +35,8 @@ class DebianPackage(unittest.TestCase):
     def setUpClass(cls):
         cls.work = Path(tempfile.mkdtemp(prefix="ostrelka-package-"))
         run("cpack", "--config", str(BUILD / "CPackConfig.cmake"), "-B", str(cls.work / "out"))
-        [cls.package] = (cls.work / "out").glob("ostrelka_2.5.0_*.deb")
+        # The tests' build carries the development key: its package says so.
+        [cls.package] = (cls.work / "out").glob("ostrelka_2.5.0~dev_*.deb")
 
     @classmethod
     def tearDownClass(cls):
@@ -49,11 +51,15 @@ class DebianPackage(unittest.TestCase):
         fields = run("dpkg-deb", "-f", str(self.package), "Package", "Version", "Depends",
                      "Recommends")
         self.assertIn("Package: ostrelka", fields)
-        self.assertIn("Version: 2.5.0", fields)
+        self.assertIn("Version: 2.5.0~dev", fields)
         for dependency in ("libqt6webenginecore6", "libqt6widgets6", "libsodium23", "libcurl4",
                            "qt6-wayland"):
             self.assertIn(dependency, fields)
         self.assertIn("Recommends: packagekit", fields)
+
+    def test_a_development_build_says_so(self):
+        description = run("dpkg-deb", "-f", str(self.package), "Description")
+        self.assertIn("development build of Ostrelka, not for users", description)
 
     def test_installed_entry_handles_ostrelka_links(self):
         root = self.work / "root"
@@ -85,6 +91,37 @@ class DebianPackage(unittest.TestCase):
         result = subprocess.run(["lintian", "--fail-on", "error", "--allow-root", str(self.package)],
                                 capture_output=True, text=True)
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+
+
+class ReleasePackage(unittest.TestCase):
+    """The one command that builds a release refuses what would make it a development build."""
+
+    RELEASE = {"OSTRELKA_PANEL_HOST": "panel.dorvane.example",
+               "OSTRELKA_UPDATE_HOST": "guncelleme.dorvane.example",
+               "OSTRELKA_WEBSITE_HOST": "www.dorvane.example",
+               "OSTRELKA_SUPPORT_EMAIL": "destek@dorvane.example",
+               "OSTRELKA_UPDATER_PUBKEY": "UldTcmVsZWFzZWtleQo="}
+    DEVELOPMENT_KEY = (REPOSITORY / "tools" / "dev-panel" / "keys" / "updater.pub.b64").read_text()
+
+    def test_refuses_the_development_key_and_loopback_hosts(self):
+        cases = [
+            ("development key", {"OSTRELKA_UPDATER_PUBKEY": self.DEVELOPMENT_KEY},
+             "the development updater key"),
+            ("loopback panel", {"OSTRELKA_PANEL_HOST": "panel.localhost"},
+             "the loopback host panel.localhost"),
+            ("loopback address", {"OSTRELKA_UPDATE_HOST": "127.0.0.1"},
+             "the loopback host 127.0.0.1"),
+            ("no key at all", {"OSTRELKA_UPDATER_PUBKEY": ""}, "set OSTRELKA_UPDATER_PUBKEY"),
+        ]
+        for name, changed, reason in cases:
+            with self.subTest(name), tempfile.TemporaryDirectory() as folder:
+                result = subprocess.run(
+                    [str(REPOSITORY / "scripts" / "build-release-package"), folder + "/build"],
+                    env={**os.environ, **self.RELEASE, **changed}, capture_output=True,
+                    text=True)
+                self.assertNotEqual(result.returncode, 0)
+                self.assertIn(reason, " ".join(result.stderr.split()))
+                self.assertFalse((Path(folder) / "build" / "src" / "app").exists())
 
 
 if __name__ == "__main__":
