@@ -7,8 +7,11 @@ navigation timing), the time to the panel page's load event, and the total PSS o
 two seconds after that load and again after a longer idle spell. Then, in starts of Ostrelka of
 their own (watching the screen costs CPU, which the timed starts must not share), the first paint
 of the start page's orange mark; a second launch carrying a link (to its exit, and to the target
-page's load); and the bridge's round trip for `magaza` and `bildir`. Needs root (the panel binds
-port 443) and Debian's chromium for the comparison.
+page's load); and the bridge's round trip for `magaza` and `bildir`. Last, the total PSS with 1, 3
+and 5 windows of the panel open, each window with a renderer of its own in both programs:
+Ostrelka's opened by the page's `pencere`, Chromium's by starting its app mode again with the same
+profile, as a user opens another app window. Needs root (the panel binds port 443) and Debian's
+chromium for the comparison.
 
     /usr/bin/python3 bench/desktop_benchmarks.py build/src/app/ostrelka [--runs 5]
 """
@@ -228,6 +231,38 @@ class Bench:
         return {"seconds": seconds, "memory": memory, "idle_memory": idle_memory,
                 "timeline": timeline}
 
+    def windows_memory(self, command_for, open_window, count):
+        """The tree's PSS in MiB two seconds after `count` windows of the panel have loaded."""
+        self.panel.reset()
+        home = self.fresh_home()
+        command, extra = command_for(home)
+        environment = program_environment(self.desktop, home, extra)
+        process = subprocess.Popen(command, env=environment, stdin=subprocess.DEVNULL,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                   start_new_session=True)
+        try:
+            page = self.panel.wait_load(path="/panel", timeout=60)
+            for index in range(1, count):
+                since = self.last_seq()
+                open_window(home, page, self.panel.panel_url(f"/takvim/{index}"))
+                self.panel.wait_event(since=since, tur="yuklendi", cerceve=False,
+                                      path=f"/takvim/{index}", timeout=60)
+            time.sleep(2)
+            return total_pss_mib(process.pid)
+        finally:
+            stop(process)
+
+    def open_ostrelka_window(self, home, page, address):
+        result = self.panel.invoke(page, "pencere", {"url": address})
+        if not result.get("ok"):
+            raise RuntimeError(f"pencere: {result}")
+
+    def open_chromium_window(self, home, page, address):
+        command, _ = self.chromium_command(home)
+        command = [argument for argument in command if not argument.startswith("--app=")]
+        subprocess.run([*command, f"--app={address}"], env=program_environment(self.desktop, home),
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
+
     def first_paint(self):
         """Milliseconds from Ostrelka's process start to its start page's mark on the screen, or
         None when it never showed."""
@@ -353,6 +388,8 @@ def main():
     parser.add_argument("--idle-seconds", type=int, default=30)
     parser.add_argument("--second-launches", type=int, default=20)
     parser.add_argument("--cold-starts-only", action="store_true")
+    parser.add_argument("--window-counts", default="1,3,5",
+                        help="numbers of windows to weigh, comma-separated; empty for none")
     parser.add_argument("--ostrelka-env", action="append", default=[], metavar="NAME=VALUE",
                         help="an environment variable for Ostrelka's cold starts, to try a setting")
     options = parser.parse_args()
@@ -373,6 +410,13 @@ def main():
             exits, arrivals = bench.second_launch(options.second_launches)
             bridges = {name: bench.bridge(name, args) for name, args in
                        (("magaza", {}), ("bildir", {"baslik": "Ölçüm", "metin": "Köprü"}))}
+            counts = [int(count) for count in options.window_counts.split(",") if count]
+            windows = {count: (bench.windows_memory(bench.ostrelka_command,
+                                                    bench.open_ostrelka_window, count),
+                               bench.windows_memory(bench.chromium_command,
+                                                    bench.open_chromium_window, count)
+                               if have_chromium else None)
+                       for count in counts}
     finally:
         bench.stop()
         shutil.rmtree(work, ignore_errors=True)
@@ -396,6 +440,8 @@ def main():
     for name, figures in bridges.items():
         print(f"bridge {name:<8}              {figures['rate']:.0f} calls/s, p50 {figures['p50']:.3f} ms, "
               f"p99 {figures['p99']:.3f} ms, burst of 5000 answered {figures['burst_answered']}")
+    for count, (mine, theirs) in windows.items():
+        print_ratio(f"PSS with {count} window{'s' if count > 1 else ''} (+2 s)", "MiB", mine, theirs)
 
 
 if __name__ == "__main__":
