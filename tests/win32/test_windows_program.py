@@ -58,8 +58,10 @@ def world(tmp_path_factory):
     if not PROGRAM.is_file() or not INSTALLER.is_file():
         pytest.fail("set OSTRELKA_WINDOWS_PROGRAM and OSTRELKA_TEST_INSTALLER (CTest does)")
     prefix = Path(os.environ.get("WINEPREFIX", ""))
+    # A server still holding a new prefix's registry in memory has not written system.reg yet.
     if not (prefix / "system.reg").is_file() or not (prefix / "wineserver").is_file():
-        pytest.fail(f"WINEPREFIX must be an initialised Wine prefix, not {prefix!r}")
+        pytest.fail(f"WINEPREFIX must be a Wine prefix made and saved (wineboot, then wineserver "
+                    f"--wait), not {prefix!r}")
     work = tmp_path_factory.mktemp("windows")
     panel = DevPanel(work / "dev-panel")
     hosts = " ".join(panel.hosts.values())
