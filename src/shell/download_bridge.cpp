@@ -39,6 +39,7 @@ struct Download {
 };
 
 class DownloadTracker : public QObject {
+    Q_OBJECT  // found again among the profile's children by its type
   public:
     explicit DownloadTracker(QWebEngineProfile& profile) : QObject(&profile) {
         connect(&profile, &QWebEngineProfile::downloadRequested, this, &DownloadTracker::requested);
@@ -148,3 +149,5 @@ void end_unfinished_downloads(QWebEngineProfile& profile) {
 }
 
 }  // namespace ostrelka::shell
+
+#include "download_bridge.moc"
