@@ -11,6 +11,7 @@
 #include "shell/browser_window.h"
 #include "shell/display_check.h"
 #include "shell/local_origin.h"
+#include "shell/orderly_exit.h"
 #include "shell/product_mark.h"
 #include "shell/program_restart.h"
 #include "shell/qt_shell.h"
@@ -75,6 +76,7 @@ Status Application::build() {
     QApplication::setApplicationVersion(QLatin1String(identity::kVersion));
     QApplication::setDesktopFileName(QLatin1String(identity::kIdentifier));
     QApplication::setWindowIcon(product_mark_icon());
+    new OrderlyExit(application_.get());
 
     shell_ = std::make_shared<QtShell>(
         [this] { return web_profile(); }, dispatcher_, facilities_,
@@ -94,6 +96,7 @@ Expected<QWebEngineProfile*> Application::web_profile() {
     auto profile = make_web_profile(nullptr);
     if (!profile) return profile.error();
     profile_ = *profile;
+    OrderlyExit::catch_signals();
     mark_startup_moment("web-profile");
     return profile_;
 }

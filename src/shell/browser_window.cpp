@@ -4,6 +4,7 @@
 #include <QScreen>
 #include <QStyle>
 
+#include "shell/page_close_guard.h"
 #include "shell/start_cover.h"
 #include "shell/startup_timeline.h"
 #include "shell/web_page.h"
@@ -28,6 +29,7 @@ void BrowserWindow::open(const WindowSpec& spec, QWebEngineProfile* profile, She
     view_ = new QWebEngineView(this);
     page_ = new WebPage(profile, view_, spec, std::move(shell), std::move(dispatcher));
     view_->setPage(page_);
+    new PageCloseGuard(*this, *page_);
     if (start_cover_) {
         takeCentralWidget();
         setCentralWidget(view_);
