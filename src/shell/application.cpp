@@ -96,7 +96,6 @@ Expected<QWebEngineProfile*> Application::web_profile() {
     auto profile = make_web_profile(nullptr);
     if (!profile) return profile.error();
     profile_ = *profile;
-    OrderlyExit::catch_signals();
     mark_startup_moment("web-profile");
     return profile_;
 }

@@ -47,7 +47,11 @@ OrderlyExit::OrderlyExit(QObject* parent) : QObject(parent), signalled_(nullptr)
             }
             QCoreApplication::exit(0);
         });
-        catch_signals();
+        struct sigaction handler = {};
+        handler.sa_handler = on_session_end_signal;
+        sigemptyset(&handler.sa_mask);
+        handler.sa_flags = SA_RESTART;
+        for (const int number : kSessionEndSignals) sigaction(number, &handler, nullptr);
     }
     QCoreApplication::instance()->installEventFilter(this);
 }
@@ -63,15 +67,6 @@ OrderlyExit::~OrderlyExit() {
         if (end != -1) close(end);
         end = -1;
     }
-}
-
-void OrderlyExit::catch_signals() {
-    if (wake_pipe[1] == -1) return;
-    struct sigaction handler = {};
-    handler.sa_handler = on_session_end_signal;
-    sigemptyset(&handler.sa_mask);
-    handler.sa_flags = SA_RESTART;
-    for (const int number : kSessionEndSignals) sigaction(number, &handler, nullptr);
 }
 
 bool OrderlyExit::eventFilter(QObject* watched, QEvent* event) {

@@ -18,9 +18,6 @@ class OrderlyExit : public QObject {
     explicit OrderlyExit(QObject* parent);
     ~OrderlyExit() override;
 
-    // Takes the signals again: the web engine, when it starts, puts their defaults back.
-    static void catch_signals();
-
   protected:
     // The session manager's end, like the platform's, reaches the application as a Quit event,
     // which would close (and so ask) every window first.

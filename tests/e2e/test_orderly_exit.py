@@ -12,6 +12,7 @@ import time
 import pytest
 
 from harness import wait_for
+from harness.page_input import click_element
 
 WINDOW_MANAGER = True
 
@@ -43,14 +44,18 @@ def start(ostrelka, panel, x11):
     return program, page, window
 
 
+# Unsaved work with a leave question in the page, which the user has interacted with.
+LEAVE_QUESTION = "addEventListener('beforeunload', e => { e.preventDefault(); e.returnValue = 'taslak'; }); return 1;"
+
+
 @pytest.mark.parametrize("session_end", [signal.SIGTERM, signal.SIGHUP, signal.SIGINT],
                          ids=lambda number: signal.Signals(number).name)
 def test_a_session_end_signal_writes_the_moved_placement_and_ends_with_status_zero(
         ostrelka, panel, x11, home, session_end):
     program, page, window = start(ostrelka, panel, x11)
-    # Unsaved work with a leave question in the page: the session's end does not wait for it.
-    assert panel.run(page, "addEventListener('beforeunload', e => { e.preventDefault(); e.returnValue = 'taslak'; }); return 1;")["ok"]
-    x11.press(window, "a")
+    # The session's end does not ask the page.
+    assert panel.run(page, LEAVE_QUESTION)["ok"]
+    click_element(panel, x11, window, page, "h1")
     move_frame(x11, window, 140, 90)
 
     os.kill(program.pid, session_end)
@@ -58,6 +63,19 @@ def test_a_session_end_signal_writes_the_moved_placement_and_ends_with_status_ze
     assert program.wait_exit() == 0, program.stderr()
     saved = json.loads(home.placement_file.read_text())["main"]
     assert (saved["x"], saved["y"]) == (140, 90)
+
+
+def test_sigterm_ends_the_program_while_the_leave_question_is_open(ostrelka, panel, x11, home):
+    program, page, window = start(ostrelka, panel, x11)
+    assert panel.run(page, LEAVE_QUESTION)["ok"]
+    click_element(panel, x11, window, page, "h1")
+    x11.close(window)
+    program.wait_windows(x11, 2)  # the window and the question over it
+
+    os.kill(program.pid, signal.SIGTERM)
+
+    assert program.wait_exit() == 0, program.stderr()
+    assert "main" in json.loads(home.placement_file.read_text())
 
 
 def test_a_cookie_set_a_second_before_sigterm_is_there_after_the_next_start(ostrelka, panel, x11):
