@@ -1,6 +1,7 @@
 """The end of a session ends the program in order: SIGTERM (what systemd and the desktop send at
-logout), SIGHUP and SIGINT write the window placement, flush what the web engine keeps in memory and
-give status 0, as closing the last window does; no page's leave question holds the exit."""
+logout), SIGHUP, SIGINT and an X11 session manager's end write the window placement, flush what the
+web engine keeps in memory and give status 0, as closing the last window does; no page's leave
+question holds the exit."""
 
 import json
 import os
@@ -13,6 +14,7 @@ import pytest
 
 from harness import wait_for
 from harness.page_input import click_element
+from harness.session_manager import SessionManager
 
 WINDOW_MANAGER = True
 
@@ -76,6 +78,27 @@ def test_sigterm_ends_the_program_while_the_leave_question_is_open(ostrelka, pan
 
     assert program.wait_exit() == 0, program.stderr()
     assert "main" in json.loads(home.placement_file.read_text())
+
+
+def test_the_end_of_an_x11_session_ends_the_program_in_order(ostrelka, panel, x11, home):
+    manager = SessionManager()
+    try:
+        program = ostrelka(environment=manager.environment())
+        page = panel.wait_load(url=panel.panel_url("/panel"))
+        [window] = program.wait_windows(x11, 1)
+        wait_for(manager.registered.is_set, "the program's registration with the session manager")
+        assert panel.run(page, LEAVE_QUESTION)["ok"]
+        click_element(panel, x11, window, page, "h1")
+        move_frame(x11, window, 160, 110)
+
+        manager.end_session()
+
+        assert program.wait_exit() == 0, program.stderr()
+        assert manager.saved.is_set()
+        saved = json.loads(home.placement_file.read_text())["main"]
+        assert (saved["x"], saved["y"]) == (160, 110)
+    finally:
+        manager.stop()
 
 
 def test_a_cookie_set_a_second_before_sigterm_is_there_after_the_next_start(ostrelka, panel, x11):
