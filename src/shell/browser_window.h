@@ -13,6 +13,7 @@
 
 namespace ostrelka::shell {
 
+class PageCloseGuard;
 class StartCover;
 class WebPage;
 
@@ -55,6 +56,7 @@ class BrowserWindow : public QMainWindow {
     BridgeDispatcher dispatcher_;
     QWebEngineView* view_ = nullptr;
     WebPage* page_ = nullptr;
+    PageCloseGuard* close_guard_ = nullptr;
     QPointer<StartCover> start_cover_;
     DownloadHandler on_download_;
 };
