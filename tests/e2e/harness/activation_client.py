@@ -18,9 +18,8 @@ def client_program():
     """The built client, which CTest names in OSTRELKA_ACTIVATION_CLIENT."""
     path = Path(os.environ.get("OSTRELKA_ACTIVATION_CLIENT", "/nonexistent"))
     if not path.is_file():
-        raise PeerUnavailable("the Wayland activation client is not built (set "
-                              "OSTRELKA_ACTIVATION_CLIENT to build-*/tests/e2e/activation_client;"
-                              " CTest does)")
+        raise PeerUnavailable("it is not built, or OSTRELKA_ACTIVATION_CLIENT does not name it "
+                              "(CTest names build-*/tests/e2e/activation_client/activation_client)")
     return path
 
 
