@@ -60,7 +60,7 @@ ostrelka_windows_library(ostrelka_links
   DEPENDS ostrelka_web nlohmann_json::nlohmann_json)
 # The Win32 layer: the system calls behind the core's platform interfaces.
 ostrelka_windows_library(ostrelka_win32
-  SOURCES win32/single_instance.cpp win32/scheme_registration.cpp win32/known_folders.cpp
+  SOURCES win32/single_instance_windows.cpp win32/scheme_registration.cpp win32/known_folders.cpp
     win32/atomic_file_windows.cpp win32/shell_execute.cpp win32/idle_time.cpp
   DEPENDS ostrelka_win32_text ostrelka_handoff_frame ostrelka_windows_port shell32 ole32 user32
     advapi32)

@@ -10,7 +10,8 @@
 namespace ostrelka::menu {
 namespace {
 
-constexpr std::string_view kGitPrefix = "git:";
+// Menu identifiers of the panel's sections: "git" is Turkish for "go to".
+constexpr std::string_view kGoToPrefix = "git:";
 
 void open_website(const ShellContext& shell, std::string_view) {
     web::open_externally(shell, std::string("https://") + build_config::kWebsiteHost);
@@ -61,7 +62,7 @@ void zoom_reset(const ShellContext& shell, ShellWindow& window, std::string_view
 
 // Navigate, show, focus: each step is tried even when an earlier one failed.
 void go_to_section(const ShellContext&, ShellWindow& window, std::string_view identifier) {
-    (void)window.navigate(panel_address_for(identifier.substr(kGitPrefix.size())));
+    (void)window.navigate(panel_address_for(identifier.substr(kGoToPrefix.size())));
     (void)window.show();
     (void)window.set_focus();
 }

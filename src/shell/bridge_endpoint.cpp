@@ -45,8 +45,8 @@ BridgeEndpoint::BridgeEndpoint(ShellContext shell, BridgeDispatcher dispatcher,
       window_label_(std::move(window_label)),
       page_(page) {}
 
-void BridgeEndpoint::cagir(const QString& document, double id, const QString& command,
-                           const QString& args) {
+void BridgeEndpoint::call(const QString& document, double id, const QString& command,
+                          const QString& args) {
     // The page is judged by where it is now, not by what the script claims.
     const QUrl current = page_->url();
     if (startup_timeline_wanted()) mark_startup_moment("bridge-call " + command.toStdString());
@@ -66,7 +66,7 @@ void BridgeEndpoint::cagir(const QString& document, double id, const QString& co
         auto deliver = [self, document, id, source, command, accepted,
                         value = answer_text(answer)] {
             if (self && self->routing_.may_answer(source, origin_of(self->page_->url()))) {
-                emit self->yanitlandi(document, id, accepted, value);
+                emit self->answered(document, id, accepted, value);
                 if (startup_timeline_wanted()) {
                     mark_startup_moment("bridge-answer " + command.toStdString());
                 }

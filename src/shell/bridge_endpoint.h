@@ -28,12 +28,12 @@ class BridgeEndpoint : public QObject {
   public slots:
     // Called by the page's script wrapper: `document` is the key its document chose, `id` numbers
     // the call within that document, `args` is the JSON text of the argument object.
-    void cagir(const QString& document, double id, const QString& command, const QString& args);
+    void call(const QString& document, double id, const QString& command, const QString& args);
 
   signals:
     // Answers the call `id` of `document`: `value` is the JSON result, or the rejection reason as
     // a JSON string.
-    void yanitlandi(const QString& document, double id, bool accepted, const QString& value);
+    void answered(const QString& document, double id, bool accepted, const QString& value);
 
   private:
     ShellContext shell_;

@@ -12,7 +12,7 @@
 #include <optional>
 
 #include "shell/browser_window.h"
-#include "shell/launcher_entry.h"
+#include "shell/dock_entry_service.h"
 #include "shell/url_conversion.h"
 
 namespace ostrelka::shell {
@@ -40,8 +40,8 @@ struct Download {
 
 class DownloadTracker : public QObject {
     Q_OBJECT  // found again among the profile's children by its type
-  public:
-    explicit DownloadTracker(QWebEngineProfile& profile) : QObject(&profile) {
+        public : explicit DownloadTracker(QWebEngineProfile& profile)
+        : QObject(&profile) {
         connect(&profile, &QWebEngineProfile::downloadRequested, this, &DownloadTracker::requested);
     }
 
@@ -68,7 +68,7 @@ class DownloadTracker : public QObject {
 
     static Download first_try(const QWebEngineDownloadRequest& request) {
         Download download;
-        download.transfer = LauncherEntry::new_transfer_number();
+        download.transfer = DockEntryService::new_transfer_number();
         download.directory = request.downloadDirectory();
         download.file_name = request.downloadFileName();
         download.source = from_qurl(request.url());
@@ -93,7 +93,7 @@ class DownloadTracker : public QObject {
         const auto report = [request, transfer = download.transfer] {
             if (request->state() != QWebEngineDownloadRequest::DownloadInProgress) return;
             const auto total = request->totalBytes();  // -1 while unknown
-            if (auto* entry = LauncherEntry::instance()) {
+            if (auto* entry = DockEntryService::instance()) {
                 entry->set_transfer(
                     transfer,
                     static_cast<std::uint64_t>(std::max<qint64>(request->receivedBytes(), 0)),
@@ -127,7 +127,7 @@ class DownloadTracker : public QObject {
         if (found == downloads_.end()) return;
         auto download = std::move(found->second);
         downloads_.erase(found);
-        if (auto* entry = LauncherEntry::instance()) entry->end_transfer(download.transfer);
+        if (auto* entry = DockEntryService::instance()) entry->end_transfer(download.transfer);
         if (!download.finished) return;
         const auto path = download.request
                               ? destination_path(*download.request)

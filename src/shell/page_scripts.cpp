@@ -13,33 +13,33 @@ constexpr char kBridgeWrapper[] = R"JS(
   "use strict";
   var transport = window.qt && window.qt.webChannelTransport;
   if (!transport || window.ostrelka) return;
-  var belge = Array.prototype.map.call(crypto.getRandomValues(new Uint32Array(4)),
-    function (parca) { return parca.toString(16); }).join("-");
-  var bekleyen = new Map();
-  var sira = 0;
-  var kopru = null;
-  var kuyruk = [];
-  new QWebChannel(transport, function (kanal) {
-    kopru = kanal.objects.kopru;
-    kopru.yanitlandi.connect(function (yanitlanan, id, kabul, deger) {
-      if (yanitlanan !== belge) return;
-      var cagri = bekleyen.get(id);
-      if (!cagri) return;
-      bekleyen.delete(id);
-      (kabul ? cagri.resolve : cagri.reject)(JSON.parse(deger));
+  var documentKey = Array.prototype.map.call(crypto.getRandomValues(new Uint32Array(4)),
+    function (part) { return part.toString(16); }).join("-");
+  var pending = new Map();
+  var lastCall = 0;
+  var bridge = null;
+  var waiting = [];
+  new QWebChannel(transport, function (channel) {
+    bridge = channel.objects.bridge;
+    bridge.answered.connect(function (answeredDocument, id, accepted, value) {
+      if (answeredDocument !== documentKey) return;
+      var call = pending.get(id);
+      if (!call) return;
+      pending.delete(id);
+      (accepted ? call.resolve : call.reject)(JSON.parse(value));
     });
-    kuyruk.forEach(function (gonder) { gonder(); });
-    kuyruk = null;
+    waiting.forEach(function (send) { send(); });
+    waiting = null;
   });
   function invoke(command, args) {
     return new Promise(function (resolve, reject) {
-      var metin = JSON.stringify(args === undefined ? {} : args);
-      var id = ++sira;
-      bekleyen.set(id, { resolve: resolve, reject: reject });
-      var gonder = function () {
-        kopru.cagir(belge, id, String(command), metin === undefined ? "null" : metin);
+      var text = JSON.stringify(args === undefined ? {} : args);
+      var id = ++lastCall;
+      pending.set(id, { resolve: resolve, reject: reject });
+      var send = function () {
+        bridge.call(documentKey, id, String(command), text === undefined ? "null" : text);
       };
-      if (kopru) gonder(); else kuyruk.push(gonder);
+      if (bridge) send(); else waiting.push(send);
     });
   }
   Object.defineProperty(window, "ostrelka", {
@@ -59,23 +59,23 @@ constexpr char kNotificationReplacement[] = R"JS(
   class Notification extends EventTarget {
     constructor(title, options) {
       super();
-      var secenek = options || {};
+      var choices = options || {};
       this.title = String(title);
-      this.body = secenek.body === undefined ? "" : String(secenek.body);
+      this.body = choices.body === undefined ? "" : String(choices.body);
       this.onclick = this.onshow = this.onerror = this.onclose = null;
-      var bu = this;
+      var notification = this;
       setTimeout(function () {
-        var olay = new Event("error");
-        bu.dispatchEvent(olay);
-        if (typeof bu.onerror === "function") bu.onerror(olay);
+        var event = new Event("error");
+        notification.dispatchEvent(event);
+        if (typeof notification.onerror === "function") notification.onerror(event);
       }, 0);
     }
     close() {}
     static get permission() { return "denied"; }
     static requestPermission(callback) {
-      var sonuc = Promise.resolve("denied");
-      if (typeof callback === "function") sonuc.then(callback);
-      return sonuc;
+      var result = Promise.resolve("denied");
+      if (typeof callback === "function") result.then(callback);
+      return result;
     }
   }
   Object.defineProperty(window, "Notification", {
@@ -103,7 +103,7 @@ Expected<QList<QWebEngineScript>> make_page_scripts() {
     }
     const auto bridge = QString::fromUtf8(client.readAll()) + QLatin1String(kBridgeWrapper);
     return QList<QWebEngineScript>{
-        main_frame_script(QStringLiteral("ostrelka-kopru"), bridge),
+        main_frame_script(QStringLiteral("ostrelka-bridge"), bridge),
         main_frame_script(QStringLiteral("ostrelka-bildirim"),
                           QLatin1String(kNotificationReplacement)),
     };

@@ -10,7 +10,7 @@
 namespace ostrelka::shell {
 
 // The name under which each page's bridge endpoint is published on its web channel.
-inline constexpr char kBridgeObjectName[] = "kopru";
+inline constexpr char kBridgeObjectName[] = "bridge";
 
 // Fails when the web channel's client library is missing from the web engine.
 Expected<QList<QWebEngineScript>> make_page_scripts();

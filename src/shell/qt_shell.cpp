@@ -10,8 +10,8 @@
 #include <utility>
 
 #include "shell/desktop_notifications.h"
+#include "shell/dock_entry_service.h"
 #include "shell/idle_time.h"
-#include "shell/launcher_entry.h"
 #include "shell/local_origin.h"
 #include "shell/opener.h"
 #include "shell/url_conversion.h"

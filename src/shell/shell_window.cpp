@@ -1,7 +1,7 @@
 #include "shell/shell_window.h"
 
+#include "shell/dock_entry_service.h"
 #include "shell/launch_focus.h"
-#include "shell/launcher_entry.h"
 #include "shell/url_conversion.h"
 #include "shell/web_page.h"
 #include "shell/window_badge.h"
@@ -93,7 +93,8 @@ Status QtShellWindow::set_zoom(double factor) {
 Status QtShellWindow::set_badge(std::uint32_t count) {
     return with_window<Status>([&](BrowserWindow& window) {
         show_window_badge(window, count > 0);
-        if (auto* entry = LauncherEntry::instance()) entry->set_window_count(window, label_, count);
+        if (auto* entry = DockEntryService::instance())
+            entry->set_window_count(window, label_, count);
         return Status::success();
     });
 }

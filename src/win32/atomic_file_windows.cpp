@@ -1,4 +1,4 @@
-// The placement file's replacement on Windows: the same promise as atomic_file.cpp gives on
+// The placement file's replacement on Windows: the same promise as atomic_file_posix.cpp gives on
 // Linux, made with a flushed temporary file and MoveFileExW.
 #include <windows.h>
 

@@ -7,7 +7,7 @@ import time
 # so its own call's refusal shows that it hears answers at all.
 SNOOP = """
 await new Promise((hazir) => new QWebChannel(qt.webChannelTransport, (kanal) => {
-  kanal.objects.kopru.yanitlandi.connect((belge, id, kabul, deger) =>
+  kanal.objects.bridge.answered.connect((belge, id, kabul, deger) =>
     rapor({tur: "dinlenen-cevap", kabul: kabul, deger: JSON.parse(deger)}));
   hazir();
 }));

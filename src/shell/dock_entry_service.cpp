@@ -1,4 +1,4 @@
-#include "shell/launcher_entry.h"
+#include "shell/dock_entry_service.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -32,23 +32,23 @@ QVariantMap properties_of(const desktop::DockView& view) {
 
 }  // namespace
 
-LauncherEntry* LauncherEntry::instance() {
-    static QPointer<LauncherEntry> entry;
+DockEntryService* DockEntryService::instance() {
+    static QPointer<DockEntryService> entry;
     auto* application = QCoreApplication::instance();
-    if (!entry && application) entry = new LauncherEntry(application);
+    if (!entry && application) entry = new DockEntryService(application);
     return entry;
 }
 
-LauncherEntry::LauncherEntry(QObject* parent) : QObject(parent) {
+DockEntryService::DockEntryService(QObject* parent) : QObject(parent) {
     pending_.setSingleShot(true);
-    connect(&pending_, &QTimer::timeout, this, &LauncherEntry::changed);
+    connect(&pending_, &QTimer::timeout, this, &DockEntryService::changed);
     since_published_.start();
     QDBusConnection::sessionBus().registerObject(kPath, this,
                                                  QDBusConnection::ExportScriptableSlots);
 }
 
-void LauncherEntry::set_window_count(QObject& window, const std::string& label,
-                                     std::uint32_t count) {
+void DockEntryService::set_window_count(QObject& window, const std::string& label,
+                                        std::uint32_t count) {
     if (watched_windows_.insert(label).second) {
         connect(&window, &QObject::destroyed, this, [this, label] {
             entry_.window_closed(label);
@@ -60,28 +60,28 @@ void LauncherEntry::set_window_count(QObject& window, const std::string& label,
     changed();
 }
 
-std::uint64_t LauncherEntry::new_transfer_number() {
+std::uint64_t DockEntryService::new_transfer_number() {
     static std::atomic<std::uint64_t> next{1};
     return next++;
 }
 
-void LauncherEntry::set_transfer(std::uint64_t transfer, std::uint64_t received,
-                                 std::optional<std::uint64_t> total) {
+void DockEntryService::set_transfer(std::uint64_t transfer, std::uint64_t received,
+                                    std::optional<std::uint64_t> total) {
     entry_.set_transfer(transfer, received, total);
     changed();
 }
 
-void LauncherEntry::end_transfer(std::uint64_t transfer) {
+void DockEntryService::end_transfer(std::uint64_t transfer) {
     entry_.end_transfer(transfer);
     changed();
 }
 
-QString LauncherEntry::Query(QVariantMap& properties) const {
+QString DockEntryService::Query(QVariantMap& properties) const {
     properties = properties_of(published_);
     return application_uri();
 }
 
-void LauncherEntry::changed() {
+void DockEntryService::changed() {
     const auto delay = desktop::publication_delay(
         published_, entry_.view(), std::chrono::milliseconds(since_published_.elapsed()));
     if (!delay) {
@@ -92,7 +92,7 @@ void LauncherEntry::changed() {
     if (!pending_.isActive()) pending_.start(*delay);
 }
 
-void LauncherEntry::publish() {
+void DockEntryService::publish() {
     pending_.stop();
     published_ = entry_.view();
     since_published_.restart();
@@ -106,15 +106,15 @@ namespace {
 class DockTransfer final : public TransferProgress {
   public:
     explicit DockTransfer(const GuiThread& gui)
-        : context_(gui.context()), number_(LauncherEntry::new_transfer_number()) {
-        post([number = number_](LauncherEntry& entry) { entry.set_transfer(number, 0, {}); });
+        : context_(gui.context()), number_(DockEntryService::new_transfer_number()) {
+        post([number = number_](DockEntryService& entry) { entry.set_transfer(number, 0, {}); });
     }
     ~DockTransfer() override {
-        post([number = number_](LauncherEntry& entry) { entry.end_transfer(number); });
+        post([number = number_](DockEntryService& entry) { entry.end_transfer(number); });
     }
 
     void update(std::uint64_t received, std::optional<std::uint64_t> total) override {
-        post([number = number_, received, total](LauncherEntry& entry) {
+        post([number = number_, received, total](DockEntryService& entry) {
             entry.set_transfer(number, received, total);
         });
     }
@@ -126,7 +126,7 @@ class DockTransfer final : public TransferProgress {
         QMetaObject::invokeMethod(
             context_,
             [work = std::move(work)] {
-                if (auto* entry = LauncherEntry::instance()) work(*entry);
+                if (auto* entry = DockEntryService::instance()) work(*entry);
             },
             Qt::QueuedConnection);
     }

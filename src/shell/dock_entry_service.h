@@ -20,14 +20,14 @@
 
 namespace ostrelka::shell {
 
-class LauncherEntry : public QObject {
+class DockEntryService : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "com.canonical.Unity.LauncherEntry")
 
   public:
     // The one entry of the process, made on first use. Event-loop thread only; nothing before the
     // application object exists.
-    static LauncherEntry* instance();
+    static DockEntryService* instance();
 
     // This window's count; forgotten when the window is destroyed.
     void set_window_count(QObject& window, const std::string& label, std::uint32_t count);
@@ -43,7 +43,7 @@ class LauncherEntry : public QObject {
     Q_SCRIPTABLE QString Query(QVariantMap& properties) const;
 
   private:
-    explicit LauncherEntry(QObject* parent);
+    explicit DockEntryService(QObject* parent);
 
     void changed();
     void publish();
