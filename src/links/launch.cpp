@@ -17,15 +17,12 @@ void handle_launch(const ShellContext& shell, const LaunchCommandLine& command_l
                    Launch launch) {
     auto link = link_of_command_line(command_line.arguments);
     auto target = link ? translate_link(*link) : std::nullopt;
-    if (target) {
-        shell->state().hedef.replace(target->href());
-        if (launch == Launch::later) {
-            focus_main_window(shell, command_line.activation);
-            start_delivery(shell);
-        }
-    }
-    // Also without a usable link: the user asked for the program, so its window comes forward.
-    if (launch == Launch::later) focus_main_window(shell, command_line.activation);
+    if (target) shell->state().hedef.replace(target->href());
+    if (launch != Launch::later) return;
+    // Also without a usable link: the user asked for the program, so its window comes forward,
+    // once (each focus with a token also ends the launch's startup notification).
+    focus_main_window(shell, command_line.activation);
+    if (target) start_delivery(shell);
 }
 
 }  // namespace ostrelka::links

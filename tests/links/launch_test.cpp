@@ -72,16 +72,14 @@ TEST_F(HandleLaunch, LaterLaunchReplacesTheTargetFocusesAndDelivers) {
     EXPECT_EQ(main->scripts, std::vector<std::string>{delivery_script(P + "/mesajlar#son")});
     EXPECT_EQ(hedef(), std::nullopt) << "the delivery took it";
     // Once for the link, once more for the launch itself.
-    EXPECT_EQ(main->calls, (std::vector<std::string>{"show", "unminimize", "focus", "eval", "show",
-                                                     "unminimize", "focus"}));
+    EXPECT_EQ(main->calls, (std::vector<std::string>{"show", "unminimize", "focus", "eval"}));
 }
 
 TEST_F(HandleLaunch, LaterLaunchFromTheDesktopFocusesWithItsToken) {
     auto main = fake->add_window("main", P + "/panel");
     launch({"prog", "ostrelka://takvim"}, Launch::later, {"shell/ostrelka/3_TIME77", "wl-9"});
     const std::string focus = "focus for launch shell/ostrelka/3_TIME77 wl-9";
-    EXPECT_EQ(main->calls, (std::vector<std::string>{"show", "unminimize", focus, "eval", "show",
-                                                     "unminimize", focus}));
+    EXPECT_EQ(main->calls, (std::vector<std::string>{"show", "unminimize", focus, "eval"}));
 }
 
 TEST_F(HandleLaunch, LaterLaunchWithoutAUsableLinkOnlyBringsTheMainWindowForward) {
