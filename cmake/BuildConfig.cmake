@@ -11,6 +11,11 @@ set(OSTRELKA_UPDATER_PUBKEY "${_dev_pubkey}" CACHE STRING
 set(OSTRELKA_INSTALLER_KIND "unknown" CACHE STRING "Installer kind of this build: deb or unknown")
 set_property(CACHE OSTRELKA_INSTALLER_KIND PROPERTY STRINGS deb unknown)
 
+# How long the start page waits for a pending link target (`hedef`) before it goes to the panel. A
+# later launch's delivery to a page that is not a panel page waits 300 ms longer
+# (links/target_delivery.h), so that the start page, where it shows, takes the target first.
+set(OSTRELKA_START_PAGE_TARGET_WAIT_MS 1200)
+
 # A build with the development key or a loopback host is a development build, whatever else it is:
 # anyone can sign updates that its updater accepts. Its package says so (packaging/linux), and a
 # release (scripts/build-release-package) refuses to be one.

@@ -5,13 +5,15 @@
 #include <string>
 #include <string_view>
 
+#include "common/build_config.h"
 #include "port/shell_context.h"
 
 namespace ostrelka::links {
 
-// How long a delivery waits when the main window does not show a panel page, so that the start
-// page can take the target itself first.
-inline constexpr std::chrono::milliseconds kDeliveryWait{1500};
+// How long a delivery waits when the main window does not show a panel page: a little longer than
+// the start page waits for the target, so that the start page can take it itself first.
+inline constexpr std::chrono::milliseconds kDeliveryWait =
+    build_config::kStartPageTargetWait + std::chrono::milliseconds(300);
 
 // Hands what `Hedef` holds to the main window's page: at once when that page is a panel page,
 // otherwise after kDeliveryWait on the event loop. Whoever takes `Hedef` first delivers it; a
