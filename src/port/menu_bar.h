@@ -8,8 +8,9 @@
 
 namespace ostrelka::menu {
 
-// A keyboard shortcut. The key is bound by its physical position on the keyboard, not by the
-// character the active layout puts there: "A".."Z", "0".."9", "[", "]", "=", "-" or "F4".
+// A keyboard shortcut: "A".."Z", "0".."9", "[", "]", "=", "-" or "F4". A letter is the key that
+// writes it in the active layout; the others are keys by their position on the keyboard, whatever
+// the layout writes there.
 struct Accelerator {
     bool ctrl = false;
     bool shift = false;

@@ -6,30 +6,15 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QWebEnginePage>
+#include <QPointer>
 #include <QWebEngineView>
-
-#include <map>
 
 #include "menu/accelerator.h"
 #include "menu/standard_entry.h"
+#include "shell/page_close_guard.h"
 
 namespace ostrelka::shell {
 namespace {
-
-// Keys by physical position: X keycodes, which are evdev codes plus 8 (also under Wayland's
-// xkb). The names are the characters a US layout prints on those keys.
-const std::map<std::string, quint32>& key_positions() {
-    static const std::map<std::string, quint32> positions = {
-        {"1", 10}, {"2", 11}, {"3", 12}, {"4", 13}, {"5", 14}, {"6", 15},  {"7", 16},
-        {"8", 17}, {"9", 18}, {"0", 19}, {"-", 20}, {"=", 21}, {"Q", 24},  {"W", 25},
-        {"E", 26}, {"R", 27}, {"T", 28}, {"Y", 29}, {"U", 30}, {"I", 31},  {"O", 32},
-        {"P", 33}, {"[", 34}, {"]", 35}, {"A", 38}, {"S", 39}, {"D", 40},  {"F", 41},
-        {"G", 42}, {"H", 43}, {"J", 44}, {"K", 45}, {"L", 46}, {"Z", 52},  {"X", 53},
-        {"C", 54}, {"V", 55}, {"B", 56}, {"N", 57}, {"M", 58}, {"F4", 70},
-    };
-    return positions;
-}
 
 constexpr Qt::KeyboardModifiers kBoundModifiers =
     Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier;
@@ -42,22 +27,37 @@ Qt::KeyboardModifiers modifiers_of(const menu::Accelerator& accelerator) {
     return modifiers;
 }
 
-std::optional<QWebEnginePage::WebAction> editing_action(menu::StandardAction action) {
+// The letter of an editing entry's chord (Ctrl with it), or nothing for any other entry.
+std::optional<char> editing_chord_letter(menu::StandardAction action) {
     switch (action) {
         case menu::StandardAction::undo:
-            return QWebEnginePage::Undo;
         case menu::StandardAction::redo:
-            return QWebEnginePage::Redo;
         case menu::StandardAction::cut:
-            return QWebEnginePage::Cut;
         case menu::StandardAction::copy:
-            return QWebEnginePage::Copy;
         case menu::StandardAction::paste:
-            return QWebEnginePage::Paste;
         case menu::StandardAction::select_all:
-            return QWebEnginePage::SelectAll;
+            return menu::standard_entry_look(action).shortcut->key.front();
         default:
             return std::nullopt;
+    }
+}
+
+bool is_editing_chord(const std::variant<std::string, menu::StandardAction>& choice) {
+    const auto* standard = std::get_if<menu::StandardAction>(&choice);
+    return standard != nullptr && editing_chord_letter(*standard).has_value();
+}
+
+// Ctrl with `letter`, pressed and released, as the keyboard would send it to the view: the page's
+// key handlers see it and the engine's own editing acts on it.
+void send_chord(QWebEngineView& view, char letter) {
+    QWidget* target = view.focusProxy() != nullptr ? view.focusProxy() : &view;
+    const int key = Qt::Key_A + (letter - 'A');
+    const auto keysym = static_cast<quint32>(letter - 'A' + 'a');
+    constexpr quint32 kControlMask = 0x4;          // the X modifier state of Ctrl
+    const QString typed(QChar(letter - 'A' + 1));  // what Ctrl with a letter types
+    for (const auto type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent chord(type, key, Qt::ControlModifier, 0, keysym, kControlMask, typed);
+        QCoreApplication::sendEvent(target, &chord);
     }
 }
 
@@ -80,6 +80,15 @@ QWidget* browser_window_holding(QWidget* widget) {
     return nullptr;
 }
 
+// Whether `widget` is a web view or inside one (its focus proxy has the keyboard focus).
+bool typed_into_page(QWidget& widget) {
+    for (QWidget* inside = &widget; inside != nullptr && !inside->isWindow();
+         inside = inside->parentWidget()) {
+        if (qobject_cast<QWebEngineView*>(inside) != nullptr) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 AppMenuBar::AppMenuBar(QObject* parent) : QObject(parent) {
@@ -90,11 +99,9 @@ Status AppMenuBar::install(const menu::MenuBar& bar) {
     std::vector<Binding> bindings;
     auto bind = [&](const std::optional<menu::Accelerator>& shortcut, Choice choice) -> Status {
         if (!shortcut) return {};
-        auto position = key_positions().find(shortcut->key);
-        if (position == key_positions().end()) {
-            return Error{"no key position for the shortcut " + menu::accelerator_text(*shortcut)};
-        }
-        bindings.push_back({position->second, modifiers_of(*shortcut), std::move(choice)});
+        auto key = ChordKey::for_shortcut(shortcut->key);
+        if (!key) return Error{"no key for the shortcut " + menu::accelerator_text(*shortcut)};
+        bindings.push_back({*key, modifiers_of(*shortcut), std::move(choice)});
         return {};
     };
     for (const auto& submenu : bar.submenus) {
@@ -158,13 +165,12 @@ void AppMenuBar::choose(const Choice& choice, QWidget* window) {
     }
     if (window == nullptr) return;
     auto action = std::get<menu::StandardAction>(choice);
-    if (auto editing = editing_action(action)) {
-        // The page runs the command in its focused frame, exactly where the key chord would go;
-        // a menu chosen with the mouse may have left the view without the keyboard focus, and a
+    if (auto letter = editing_chord_letter(action)) {
+        // A menu chosen with the mouse may have left the view without the keyboard focus, and a
         // page without it has no focused frame.
         if (auto* view = window->findChild<QWebEngineView*>()) {
             view->setFocus(Qt::MenuBarFocusReason);
-            view->page()->triggerAction(*editing);
+            send_chord(*view, *letter);
         }
         return;
     }
@@ -172,9 +178,17 @@ void AppMenuBar::choose(const Choice& choice, QWidget* window) {
         case menu::StandardAction::close_window:
             window->close();
             break;
-        case menu::StandardAction::quit:
-            QCoreApplication::exit(0);
+        case menu::StandardAction::quit: {
+            QList<QPointer<QWidget>> windows;
+            for (auto* top_level : QApplication::topLevelWidgets()) {
+                if (top_level->property(kBrowserWindowProperty).toBool() &&
+                    top_level->isVisible()) {
+                    windows.append(top_level);
+                }
+            }
+            close_windows_in_turn(std::move(windows));
             break;
+        }
         case menu::StandardAction::minimize:
             window->showMinimized();
             break;
@@ -198,10 +212,14 @@ bool AppMenuBar::eventFilter(QObject* watched, QEvent* event) {
     const auto* key = static_cast<QKeyEvent*>(event);
     const auto modifiers = key->modifiers() & kBoundModifiers;
     for (const auto& binding : bindings_) {
-        if (binding.keycode == key->nativeScanCode() && binding.modifiers == modifiers) {
-            choose(binding.choice, window);
-            return true;
+        if (binding.modifiers != modifiers || !binding.key.matches(*key)) continue;
+        // An editing chord typed into the page is the page's: its own handlers and the engine's
+        // editing take the real key event.
+        if (is_editing_chord(binding.choice) && typed_into_page(*static_cast<QWidget*>(watched))) {
+            return false;
         }
+        choose(binding.choice, window);
+        return true;
     }
     return QObject::eventFilter(watched, event);
 }

@@ -1,5 +1,7 @@
-// The application-wide menu on Qt: every window gets its own QMenuBar built from the one model,
-// and every shortcut is matched by the physical position of its key, whatever the layout.
+// The application-wide menu on Qt: every window gets its own QMenuBar built from the one model.
+// Shortcut letters follow the active keyboard layout, digits and signs their key's position
+// (`ChordKey`). The editing chords (undo, redo, cut, copy, paste, select all) belong to the page:
+// they reach it as the real key events, and the menu's entries send the same chord.
 #pragma once
 
 #include <QObject>
@@ -11,6 +13,7 @@
 
 #include "port/menu_bar.h"
 #include "port/shell_context.h"
+#include "shell/chord_key.h"
 
 class QMainWindow;
 class QMenu;
@@ -28,7 +31,7 @@ class AppMenuBar : public QObject {
     explicit AppMenuBar(QObject* parent = nullptr);
 
     // Keeps `bar` for every window attached from now on. Fails, keeping nothing, when a shortcut
-    // has a key without a known position.
+    // has a key no key press can match.
     Status install(const menu::MenuBar& bar);
     void set_handler(MenuHandler handler);
 
@@ -44,7 +47,7 @@ class AppMenuBar : public QObject {
     using Choice = std::variant<std::string, menu::StandardAction>;
 
     struct Binding {
-        quint32 keycode;
+        ChordKey key;
         Qt::KeyboardModifiers modifiers;
         Choice choice;
     };

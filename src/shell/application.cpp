@@ -12,6 +12,7 @@
 #include "shell/display_check.h"
 #include "shell/download_bridge.h"
 #include "shell/local_origin.h"
+#include "shell/orderly_exit.h"
 #include "shell/product_mark.h"
 #include "shell/program_restart.h"
 #include "shell/qt_shell.h"
@@ -66,6 +67,7 @@ Status Application::build() {
     QApplication::setApplicationVersion(QLatin1String(identity::kVersion));
     QApplication::setDesktopFileName(QLatin1String(identity::kIdentifier));
     QApplication::setWindowIcon(product_mark_icon());
+    new OrderlyExit(application_.get());
 
     shell_ = std::make_shared<QtShell>(
         [this] { return web_profile(); }, dispatcher_, facilities_,

@@ -4,6 +4,7 @@
 #include <QScreen>
 #include <QStyle>
 
+#include "shell/page_close_guard.h"
 #include "shell/page_recovery.h"
 #include "shell/start_cover.h"
 #include "shell/startup_timeline.h"
@@ -34,6 +35,7 @@ void BrowserWindow::open(const WindowSpec& spec, QWebEngineProfile* profile, She
     page_ = new WebPage(profile_, view_, spec_, shell_, dispatcher_);
     view_->setPage(page_);
     (new PageRecovery(this, [this] { return renew_page(); }))->watch(page_);
+    new PageCloseGuard(*this, *page_);
     if (start_cover_) {
         takeCentralWidget();
         setCentralWidget(view_);

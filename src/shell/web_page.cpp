@@ -12,6 +12,7 @@
 
 #include "shell/authentication_dialog.h"
 #include "shell/hang_watch.h"
+#include "shell/leave_page_dialog.h"
 #include "shell/page_scripts.h"
 #include "shell/startup_timeline.h"
 #include "shell/url_conversion.h"
@@ -74,6 +75,15 @@ void WebPage::answer_page_requests() {
                 ask_for_credentials(QWebEngineView::forPage(this), CredentialsAsker::proxy,
                                     proxy_host, authenticator);
             });
+}
+
+// The engine asks its leave-page question (a page's beforeunload) through confirm(); it gets the
+// program's own dialog, every other confirm() the default one.
+bool WebPage::javaScriptConfirm(const QUrl& origin, const QString& message) {
+    if (!is_leave_page_question(message)) return QWebEnginePage::javaScriptConfirm(origin, message);
+    const bool leave = ask_to_leave_page(QWebEngineView::forPage(this));
+    if (!leave) emit leave_refused();
+    return leave;
 }
 
 bool WebPage::acceptNavigationRequest(const QUrl& address, NavigationType type,

@@ -15,9 +15,14 @@ class WebPage : public QWebEnginePage {
     WebPage(QWebEngineProfile* profile, QObject* parent, const WindowSpec& spec, ShellContext shell,
             BridgeDispatcher dispatcher);
 
+  signals:
+    // The user chose to stay when asked whether to leave the page.
+    void leave_refused();
+
   protected:
     bool acceptNavigationRequest(const QUrl& address, NavigationType type,
                                  bool is_main_frame) override;
+    bool javaScriptConfirm(const QUrl& origin, const QString& message) override;
 
   private:
     void on_new_window_requested(QWebEngineNewWindowRequest& request);

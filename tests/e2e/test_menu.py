@@ -7,38 +7,8 @@ import os
 import subprocess
 
 from harness import wait_for
-
-DOSYA, DUZEN, GORUNUM, GIT, PENCERE, YARDIM = range(6)
-MENU_BAR_TITLE_DOSYA = (20, 10)  # inside the window, on the first title of the menu bar
-
-
-def type_keys(x11, *keys):
-    """Keys to whatever has the keyboard, without focusing a window first: that would close an open
-    menu."""
-    subprocess.run(["xdotool", "key", *keys], env=dict(os.environ, DISPLAY=x11.display), check=True)
-
-
-def mapped_windows_of_owner(x11, window):
-    """Every mapped window of the process that owns `window`, menus included (they have no name)."""
-    environment = dict(os.environ, DISPLAY=x11.display)
-    pid = subprocess.run(["xdotool", "getwindowpid", str(window)], env=environment, check=True,
-                         capture_output=True, text=True).stdout.strip()
-    found = subprocess.run(["xdotool", "search", "--all", "--onlyvisible", "--pid", pid, "--name", ""],
-                           env=environment, capture_output=True, text=True).stdout
-    return set(found.split())
-
-
-def choose_from_menu(x11, window, submenu, entry):
-    """Chooses the `entry`-th selectable entry (from 0; separators do not count) of a submenu of the
-    window's menu bar, as a user would: click on the bar, then arrow keys and Return."""
-    before = mapped_windows_of_owner(x11, window)
-    x11.click(window, *MENU_BAR_TITLE_DOSYA)
-    # Keys typed before the menu is on screen would go to the page instead.
-    wait_for(lambda: mapped_windows_of_owner(x11, window) - before, "the opened menu")
-    # A click opens "Dosya" with nothing highlighted; moving to a submenu with the arrow keys
-    # highlights its first entry, so going over and back makes "Dosya" behave like the others.
-    walk = ["Right"] * submenu if submenu else ["Right", "Left"]
-    type_keys(x11, *walk, *["Down"] * entry, "Return")
+from harness.menus import DOSYA, DUZEN, GIT, GORUNUM, PENCERE, YARDIM, choose_from_menu
+from harness.page_input import click_element
 
 
 def zoom_of(panel, page):
@@ -198,6 +168,52 @@ def test_copy_from_the_menu_puts_the_selected_text_on_the_x_clipboard(ostrelka, 
 
     wait_for(lambda: clipboard_text(x11) == selected,
              lambda: f"{selected!r} on the clipboard: {clipboard_text(x11)!r}")
+
+
+# A text field whose page keeps the keys it saw with Ctrl held, as an
+# editor with its own shortcuts would.
+WATCHED_FIELD = """
+    const field = document.createElement('input');
+    field.id = 'alan';
+    document.body.prepend(field);
+    window.chords = [];
+    field.addEventListener('keydown', event => {
+        if (event.ctrlKey && event.key !== 'Control') chords.push(event.key);
+    });
+    return true;"""
+
+
+def field_and_chords(panel, page):
+    result = panel.run(page, "return [document.getElementById('alan').value, chords];")
+    assert result["ok"], result
+    return tuple(result["value"])
+
+
+def test_editing_chords_reach_the_page_and_the_engine_edits_with_them(ostrelka, panel, x11):
+    _, window, page = start_on_panel(ostrelka, panel, x11)
+    assert panel.run(page, WATCHED_FIELD)["value"] is True
+    click_element(panel, x11, window, page, "#alan")
+    x11.press(window, "a", "b", "c")
+    # Each chord with the field's text after it and every chord the page has seen by then.
+    steps = [("ctrl+a", "abc"), ("ctrl+c", "abc"), ("ctrl+x", ""), ("ctrl+v", "abc"),
+             ("ctrl+z", ""), ("ctrl+y", "abc")]
+    for number, (chord, text) in enumerate(steps, start=1):
+        x11.press(window, chord)
+        expected = (text, [step[0][-1] for step in steps[:number]])
+        wait_for(lambda: field_and_chords(panel, page) == expected,
+                 lambda: f"after {chord}: {expected}, have {field_and_chords(panel, page)}")
+    assert clipboard_text(x11) == "abc"
+
+
+def test_paste_from_the_menu_sends_its_chord_to_the_page(ostrelka, panel, x11):
+    _, window, page = start_on_panel(ostrelka, panel, x11)
+    assert panel.run(page, WATCHED_FIELD)["value"] is True
+    click_element(panel, x11, window, page, "#alan")
+    pasted = "yapıştırılan metin"
+    with clipboard_holding(x11, pasted):
+        choose_from_menu(x11, window, DUZEN, 4)  # "&Paste"
+        wait_for(lambda: field_and_chords(panel, page) == (pasted, ["v"]),
+                 lambda: f"the pasted text and its chord: {field_and_chords(panel, page)}")
 
 
 def test_chords_typed_into_a_page_prompt_stay_in_the_prompt(ostrelka, panel, x11):

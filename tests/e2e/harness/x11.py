@@ -124,7 +124,7 @@ class X11:
 
     def close(self, window):
         """Asks the window to close as its close button would (WM_DELETE_WINDOW)."""
-        _send_delete_window(self.display, window)
+        _send_delete_window(self.display, window, self._environment.get("XAUTHORITY"))
 
 
 class _ClientMessage(ctypes.Structure):
@@ -138,7 +138,7 @@ class _Event(ctypes.Union):
     _fields_ = [("xclient", _ClientMessage), ("pad", ctypes.c_long * 24)]
 
 
-def _send_delete_window(display_name, window):
+def _send_delete_window(display_name, window, xauthority=None):
     xlib = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
     xlib.XOpenDisplay.restype = ctypes.c_void_p
     xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
@@ -148,7 +148,17 @@ def _send_delete_window(display_name, window):
                                 ctypes.POINTER(_Event)]
     xlib.XFlush.argtypes = [ctypes.c_void_p]
     xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
-    connection = xlib.XOpenDisplay(display_name.encode())
+    # libX11 reads the authority file's name from the environment when it connects.
+    previous = os.environ.get("XAUTHORITY")
+    if xauthority is not None:
+        os.environ["XAUTHORITY"] = xauthority
+    try:
+        connection = xlib.XOpenDisplay(display_name.encode())
+    finally:
+        if previous is None:
+            os.environ.pop("XAUTHORITY", None)
+        else:
+            os.environ["XAUTHORITY"] = previous
     if not connection:
         raise RuntimeError(f"cannot open display {display_name}")
     try:
