@@ -13,6 +13,9 @@
 
 namespace ostrelka::shell {
 
+class FindBar;
+class PageFullScreen;
+class PagePrinting;
 class StartCover;
 class WebPage;
 
@@ -38,6 +41,10 @@ class BrowserWindow : public QMainWindow {
     QWebEngineView* view() const { return view_; }
     WebPage* page() const { return page_; }
     const DownloadHandler& download_handler() const { return on_download_; }
+    FindBar& find_bar() const { return *find_bar_; }
+    PageFullScreen& page_full_screen() const { return *page_full_screen_; }
+    // Exists once open() has given the window its view.
+    PagePrinting& printing() const { return *printing_; }
 
     // Sets the fixed size and minimum, centres the window on its screen and shows it focused.
     void present(const WindowSpec& spec);
@@ -55,6 +62,9 @@ class BrowserWindow : public QMainWindow {
     BridgeDispatcher dispatcher_;
     QWebEngineView* view_ = nullptr;
     WebPage* page_ = nullptr;
+    FindBar* find_bar_ = nullptr;
+    PageFullScreen* page_full_screen_ = nullptr;
+    PagePrinting* printing_ = nullptr;
     QPointer<StartCover> start_cover_;
     DownloadHandler on_download_;
 };

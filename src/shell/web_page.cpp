@@ -8,14 +8,18 @@
 #include <QWebEngineNewWindowRequest>
 #include <QWebEngineQuotaRequest>
 #include <QWebEngineRegisterProtocolHandlerRequest>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 
 #include "shell/authentication_dialog.h"
+#include "shell/browser_window.h"
 #include "shell/hang_watch.h"
 #include "shell/leave_page_dialog.h"
+#include "shell/page_full_screen.h"
 #include "shell/page_scripts.h"
 #include "shell/startup_timeline.h"
 #include "shell/url_conversion.h"
+#include "web/panel_address.h"
 
 namespace ostrelka::shell {
 
@@ -40,6 +44,16 @@ WebPage::WebPage(QWebEngineProfile* profile, QObject* parent, const WindowSpec& 
         });
     }
     answer_page_requests();
+    connect(this, &QWebEnginePage::urlChanged, this, &WebPage::admit_clipboard);
+}
+
+// The panel's copy and paste buttons use the asynchronous clipboard; only panel pages may read it,
+// and only they may write it from a script. The engine asks these settings when a script asks.
+void WebPage::admit_clipboard(const QUrl& address) {
+    const auto parsed = from_qurl(address);
+    const bool panel = parsed && web::is_panel_address(*parsed);
+    settings()->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, panel);
+    settings()->setAttribute(QWebEngineSettings::JavascriptCanPaste, panel);
 }
 
 void WebPage::answer_page_requests() {
@@ -50,8 +64,17 @@ void WebPage::answer_page_requests() {
             [this](const QUrl& origin, Feature feature) {
                 setFeaturePermission(origin, feature, PermissionDeniedByUser);
             });
+    // The window decides: a panel page may take the screen.
     connect(this, &QWebEnginePage::fullScreenRequested, this,
-            [](QWebEngineFullScreenRequest request) { request.reject(); });
+            [this](QWebEngineFullScreenRequest request) {
+                auto* view = QWebEngineView::forPage(this);
+                auto* window = view ? qobject_cast<BrowserWindow*>(view->window()) : nullptr;
+                if (window) {
+                    window->page_full_screen().answer(std::move(request));
+                } else {
+                    request.reject();
+                }
+            });
     connect(this, &QWebEnginePage::quotaRequested, this,
             [](QWebEngineQuotaRequest request) { request.reject(); });
     connect(this, &QWebEnginePage::registerProtocolHandlerRequested, this,
