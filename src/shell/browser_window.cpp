@@ -33,6 +33,10 @@ BrowserWindow::BrowserWindow(const WindowSpec& spec)
     }
 }
 
+BrowserWindow::~BrowserWindow() {
+    delete view_;
+}
+
 void BrowserWindow::open(const WindowSpec& spec, QWebEngineProfile* profile, ShellContext shell,
                          BridgeDispatcher dispatcher, const QUrl& content) {
     spec_ = spec;

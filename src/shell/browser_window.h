@@ -26,6 +26,8 @@ class BrowserWindow : public QMainWindow {
     // page shows the page's look in the meantime (StartCover), so the window can be on the screen
     // before the web engine has started.
     explicit BrowserWindow(const WindowSpec& spec);
+    // The page ends first, while the window's tools it may still call on (its full screen) exist.
+    ~BrowserWindow() override;
 
     // Gives the window its web view and page, and loads `content` in it.
     void open(const WindowSpec& spec, QWebEngineProfile* profile, ShellContext shell,

@@ -38,9 +38,14 @@ struct Download {
     QPointer<QWebEngineDownloadRequest> request;          // the newest try
 };
 
+// Found again by this name: without a meta-object of its own, a search by type alone would answer
+// the profile's first child of any kind.
+constexpr char kTrackerName[] = "ostrelka-downloads";
+
 class DownloadTracker : public QObject {
   public:
     explicit DownloadTracker(QWebEngineProfile& profile) : QObject(&profile) {
+        setObjectName(QLatin1String(kTrackerName));
         connect(&profile, &QWebEngineProfile::downloadRequested, this, &DownloadTracker::requested);
     }
 
@@ -144,7 +149,9 @@ void connect_downloads(QWebEngineProfile& profile) {
 }
 
 void end_unfinished_downloads(QWebEngineProfile& profile) {
-    if (auto* tracker = profile.findChild<DownloadTracker*>()) tracker->end_unfinished();
+    auto* tracker = profile.findChild<DownloadTracker*>(QLatin1String(kTrackerName),
+                                                        Qt::FindDirectChildrenOnly);
+    if (tracker != nullptr) tracker->end_unfinished();
 }
 
 }  // namespace ostrelka::shell

@@ -44,16 +44,18 @@ WebPage::WebPage(QWebEngineProfile* profile, QObject* parent, const WindowSpec& 
         });
     }
     answer_page_requests();
-    connect(this, &QWebEnginePage::urlChanged, this, &WebPage::admit_clipboard);
+    connect(this, &QWebEnginePage::urlChanged, this, &WebPage::admit_by_address);
 }
 
-// The panel's copy and paste buttons use the asynchronous clipboard; only panel pages may read it,
-// and only they may write it from a script. The engine asks these settings when a script asks.
-void WebPage::admit_clipboard(const QUrl& address) {
+// What only panel pages may do, decided by the page's address whenever it changes: the clipboard
+// for their copy and paste buttons (asked when a script reads or writes it) and full screen (the
+// engine refuses it at once where it is off; the window checks the asking origin again).
+void WebPage::admit_by_address(const QUrl& address) {
     const auto parsed = from_qurl(address);
     const bool panel = parsed && web::is_panel_address(*parsed);
     settings()->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, panel);
     settings()->setAttribute(QWebEngineSettings::JavascriptCanPaste, panel);
+    settings()->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, panel);
 }
 
 void WebPage::answer_page_requests() {

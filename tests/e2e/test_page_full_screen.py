@@ -20,7 +20,7 @@ BUTTON = """
     button.textContent = "Tam ekran";
     button.style = "position:fixed; left:40px; top:40px; width:200px; height:60px";
     button.onclick = () => document.documentElement.requestFullscreen().then(
-        () => { window.tamEkran = "verildi"; }, (error) => { window.tamEkran = error.name; });
+        () => { window.tamEkran = "verildi"; }, (error) => { window.tamEkran = error.name + ": " + error.message; });
     document.body.append(button);
     return 1;
 """
