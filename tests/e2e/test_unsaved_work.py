@@ -91,3 +91,19 @@ def test_exit_asks_each_window_in_turn_and_stops_at_the_first_stay(ostrelka, pan
         wait_for(lambda: asked[0] not in program.windows(x11), "the question answered")
     assert program.wait_exit() == 0
 
+
+
+def test_a_page_that_no_longer_answers_lets_its_window_close(ostrelka, panel, x11):
+    program, page, window = start_with_draft(ostrelka, panel, x11)
+    # Busy for ever from its next task on: its beforeunload can never run.
+    panel.run(page, "setTimeout(() => { for (;;) {} }, 0); return 1;")
+    wait_for(lambda: not answers(panel, page), "the page to stop answering")
+    x11.close(window)
+    assert program.wait_exit(timeout=60) == 0
+
+
+def answers(panel, page):
+    try:
+        return panel.run(page, "return 1;", timeout=2)["ok"]
+    except TimeoutError:
+        return False
