@@ -14,9 +14,7 @@ namespace ostrelka::shell {
 
 PagePrinting::PagePrinting(BrowserWindow& window) : QObject(&window), window_(window) {
     auto* view = window_.view();
-    // The page asks from inside the engine's call: the dialog waits for the event loop's next turn.
-    connect(view, &QWebEngineView::printRequested, this, &PagePrinting::print,
-            Qt::QueuedConnection);
+    connect(view, &QWebEngineView::printRequested, this, &PagePrinting::print);
     connect(view, &QWebEngineView::printFinished, this, &PagePrinting::finished);
     connect(view, &QWebEngineView::pdfPrintingFinished, this,
             [this](const QString&, bool success) { finished(success); });
