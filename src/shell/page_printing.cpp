@@ -33,8 +33,10 @@ void PagePrinting::ask() {
     auto* page = window_.page();
     if (page == nullptr) return;
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    // The dialog offers the page's title as the name of a PDF file.
-    const QString title = page->title().trimmed();
+    // The dialog offers the page's title as the name of a PDF file in the home folder; a "/" in it
+    // would name another folder.
+    QString title = page->title().trimmed();
+    title.replace(QLatin1Char('/'), QLatin1Char('-'));
     printer->setDocName(title.isEmpty() ? window_.windowTitle() : title);
 
     QPrintDialog dialog(printer.get(), &window_);

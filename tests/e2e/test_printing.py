@@ -1,7 +1,7 @@
 """Printing a page: the page's window.print() and the window's Ctrl+P open the desktop's print
 dialog; with no printer on the machine it offers "print to file" as PDF, in the home folder under
-the page's title. Accepting it with Return writes a PDF that holds the page's text; Escape cancels
-and writes nothing."""
+the page's title (a "/" in it names no other folder). Accepting it with Return writes a PDF that
+holds the page's text; Escape cancels and writes nothing."""
 
 import subprocess
 
@@ -9,7 +9,7 @@ from harness import wait_for
 
 # No print server: the dialog's choice is the PDF file, whatever the machine has.
 NO_PRINTERS = {"CUPS_SERVER": "/nonexistent/cups.sock"}
-TITLE = "Haftalık rapor"
+TITLE = "Haftalık rapor 1/2"
 TEXT = "Teslim edilen görevler: on iki"
 
 
@@ -41,7 +41,7 @@ def test_the_pages_print_writes_a_pdf_with_its_text(ostrelka, panel, x11, home):
     x11.press(dialog, "Return")
 
     [written] = wait_for(lambda: pdfs(home), "the PDF file")
-    assert written.name == f"{TITLE}.pdf"
+    assert written == home.root / "Haftalık rapor 1-2.pdf"
     wait_for(lambda: TEXT in subprocess.run(["pdftotext", str(written), "-"], capture_output=True,
                                             text=True).stdout, "the page's text in the PDF")
     program.wait_windows(x11, 1)
