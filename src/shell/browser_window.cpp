@@ -3,12 +3,18 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QStyle>
+#include <QVBoxLayout>
 
+#include "shell/find_bar.h"
 #include "shell/page_close_guard.h"
+#include "shell/page_context_menu.h"
+#include "shell/page_full_screen.h"
+#include "shell/page_printing.h"
 #include "shell/page_recovery.h"
 #include "shell/start_cover.h"
 #include "shell/startup_timeline.h"
 #include "shell/web_page.h"
+#include "shell/window_keys.h"
 
 namespace ostrelka::shell {
 
@@ -19,10 +25,16 @@ BrowserWindow::BrowserWindow(const WindowSpec& spec)
     // The label names the window for its whole life; on X11 the window role carries exactly that,
     // so window and session managers (and our tests) can tell the program's windows apart.
     setWindowRole(QString::fromStdString(spec.label));
+    find_bar_ = new FindBar(*this);
+    page_full_screen_ = new PageFullScreen(*this);
     if (std::holds_alternative<LocalAsset>(spec.content)) {
         start_cover_ = new StartCover(this);
         setCentralWidget(start_cover_);
     }
+}
+
+BrowserWindow::~BrowserWindow() {
+    delete view_;
 }
 
 void BrowserWindow::open(const WindowSpec& spec, QWebEngineProfile* profile, ShellContext shell,
@@ -36,18 +48,28 @@ void BrowserWindow::open(const WindowSpec& spec, QWebEngineProfile* profile, She
     view_->setPage(page_);
     (new PageRecovery(this, [this] { return renew_page(); }))->watch(page_);
     close_guard_ = new PageCloseGuard(*this, *page_);
-    if (start_cover_) {
-        takeCentralWidget();
-        setCentralWidget(view_);
-        start_cover_->cover_until_loaded(*view_);
-    } else {
-        setCentralWidget(view_);
-    }
+    new PageContextMenu(*view_, shell_);
+    printing_ = new PagePrinting(*this);
+    new WindowKeys(*this);
+
+    // The page above, the find bar under it while it is open.
+    auto* content_area = new QWidget(this);
+    auto* layout = new QVBoxLayout(content_area);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(view_, 1);
+    layout->addWidget(find_bar_);
+    if (start_cover_) takeCentralWidget();
+    setCentralWidget(content_area);
+    if (start_cover_) start_cover_->cover_until_loaded(*view_);
     view_->setUrl(content);
 }
 
 WebPage* BrowserWindow::renew_page() {
     auto* ended = page_;
+    // The ended page can no longer hold the screen, nor its matches the find bar.
+    page_full_screen_->end();
+    find_bar_->close_bar();
     page_ = new WebPage(profile_, view_, spec_, shell_, dispatcher_);
     page_->setZoomFactor(ended->zoomFactor());
     view_->setPage(page_);

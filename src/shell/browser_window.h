@@ -13,7 +13,10 @@
 
 namespace ostrelka::shell {
 
+class FindBar;
 class PageCloseGuard;
+class PageFullScreen;
+class PagePrinting;
 class StartCover;
 class WebPage;
 
@@ -24,6 +27,8 @@ class BrowserWindow : public QMainWindow {
     // page shows the page's look in the meantime (StartCover), so the window can be on the screen
     // before the web engine has started.
     explicit BrowserWindow(const WindowSpec& spec);
+    // The page ends first, while the window's tools it may still call on (its full screen) exist.
+    ~BrowserWindow() override;
 
     // Gives the window its web view and page, and loads `content` in it.
     void open(const WindowSpec& spec, QWebEngineProfile* profile, ShellContext shell,
@@ -39,6 +44,10 @@ class BrowserWindow : public QMainWindow {
     QWebEngineView* view() const { return view_; }
     WebPage* page() const { return page_; }
     const DownloadHandler& download_handler() const { return on_download_; }
+    FindBar& find_bar() const { return *find_bar_; }
+    PageFullScreen& page_full_screen() const { return *page_full_screen_; }
+    // Exists once open() has given the window its view.
+    PagePrinting& printing() const { return *printing_; }
 
     // Sets the fixed size and minimum, centres the window on its screen and shows it focused.
     void present(const WindowSpec& spec);
@@ -57,6 +66,9 @@ class BrowserWindow : public QMainWindow {
     QWebEngineView* view_ = nullptr;
     WebPage* page_ = nullptr;
     PageCloseGuard* close_guard_ = nullptr;
+    FindBar* find_bar_ = nullptr;
+    PageFullScreen* page_full_screen_ = nullptr;
+    PagePrinting* printing_ = nullptr;
     QPointer<StartCover> start_cover_;
     DownloadHandler on_download_;
 };

@@ -38,10 +38,11 @@ struct Download {
     QPointer<QWebEngineDownloadRequest> request;          // the newest try
 };
 
+// Found again among the profile's children by its type, which takes its own meta-object.
 class DownloadTracker : public QObject {
-    Q_OBJECT  // found again among the profile's children by its type
-        public : explicit DownloadTracker(QWebEngineProfile& profile)
-        : QObject(&profile) {
+    Q_OBJECT
+  public:
+    explicit DownloadTracker(QWebEngineProfile& profile) : QObject(&profile) {
         connect(&profile, &QWebEngineProfile::downloadRequested, this, &DownloadTracker::requested);
     }
 

@@ -8,14 +8,18 @@
 #include <QWebEngineNewWindowRequest>
 #include <QWebEngineQuotaRequest>
 #include <QWebEngineRegisterProtocolHandlerRequest>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 
 #include "shell/authentication_dialog.h"
+#include "shell/browser_window.h"
 #include "shell/hang_watch.h"
 #include "shell/leave_page_dialog.h"
+#include "shell/page_full_screen.h"
 #include "shell/page_scripts.h"
 #include "shell/startup_timeline.h"
 #include "shell/url_conversion.h"
+#include "web/panel_address.h"
 
 namespace ostrelka::shell {
 
@@ -40,6 +44,18 @@ WebPage::WebPage(QWebEngineProfile* profile, QObject* parent, const WindowSpec& 
         });
     }
     answer_page_requests();
+    connect(this, &QWebEnginePage::urlChanged, this, &WebPage::admit_by_address);
+}
+
+// What only panel pages may do, decided by the page's address whenever it changes: the clipboard
+// for their copy and paste buttons (asked when a script reads or writes it) and full screen (the
+// engine refuses it at once where it is off; the window checks the asking origin again).
+void WebPage::admit_by_address(const QUrl& address) {
+    const auto parsed = from_qurl(address);
+    const bool panel = parsed && web::is_panel_address(*parsed);
+    settings()->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, panel);
+    settings()->setAttribute(QWebEngineSettings::JavascriptCanPaste, panel);
+    settings()->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, panel);
 }
 
 void WebPage::answer_page_requests() {
@@ -50,8 +66,17 @@ void WebPage::answer_page_requests() {
             [this](const QUrl& origin, Feature feature) {
                 setFeaturePermission(origin, feature, PermissionDeniedByUser);
             });
+    // The window decides: a panel page may take the screen.
     connect(this, &QWebEnginePage::fullScreenRequested, this,
-            [](QWebEngineFullScreenRequest request) { request.reject(); });
+            [this](QWebEngineFullScreenRequest request) {
+                auto* view = QWebEngineView::forPage(this);
+                auto* window = view ? qobject_cast<BrowserWindow*>(view->window()) : nullptr;
+                if (window) {
+                    window->page_full_screen().answer(std::move(request));
+                } else {
+                    request.reject();
+                }
+            });
     connect(this, &QWebEnginePage::quotaRequested, this,
             [](QWebEngineQuotaRequest request) { request.reject(); });
     connect(this, &QWebEnginePage::registerProtocolHandlerRequested, this,

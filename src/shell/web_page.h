@@ -27,6 +27,7 @@ class WebPage : public QWebEnginePage {
   private:
     void on_new_window_requested(QWebEngineNewWindowRequest& request);
     void answer_page_requests();
+    void admit_by_address(const QUrl& address);
 
     NavigationHandler on_navigation_;
     NewWindowHandler on_new_window_;

@@ -1,5 +1,6 @@
 #include "shell/web_profile.h"
 
+#include <QLocale>
 #include <QStandardPaths>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
@@ -8,6 +9,7 @@
 #include "shell/download_bridge.h"
 #include "shell/local_origin.h"
 #include "shell/page_scripts.h"
+#include "web/spelling_languages.h"
 
 namespace ostrelka::shell {
 namespace {
@@ -32,6 +34,14 @@ Expected<QWebEngineProfile*> make_web_profile(QObject* parent) {
     profile->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
     // The panel plays a sound for a new message before the user has clicked anything.
     profile->settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
+    // Fields are checked with the dictionaries that the package puts beside the program
+    // (qtwebengine_dictionaries), where the engine looks for them.
+    QStringList languages;
+    for (const auto& language : web::spelling_languages(QLocale::system().name().toStdString())) {
+        languages.append(QString::fromStdString(language));
+    }
+    profile->setSpellCheckLanguages(languages);
+    profile->setSpellCheckEnabled(true);
     connect_downloads(*profile);
     return profile;
 }

@@ -12,6 +12,7 @@
 
 #include "placement/placement_storage.h"
 #include "shell/browser_window.h"
+#include "shell/page_full_screen.h"
 
 namespace ostrelka::shell {
 namespace {
@@ -35,25 +36,32 @@ class QtPlacementWindow final : public placement::PlacementWindow {
 
     const std::string& label() const override { return window_.label(); }
 
+    // While a page holds the screen, the window is reported as it was before: that full screen is
+    // the page's, not the user's choice.
     Expected<Size> inner_size() const override {
         const auto ratio = window_.devicePixelRatioF();
-        const QSize content = window_.content_size();
+        const QSize content = before() ? before()->content_size : window_.content_size();
         return Size{to_physical<std::uint32_t>(content.width(), ratio),
                     to_physical<std::uint32_t>(content.height(), ratio)};
     }
     Expected<Position> outer_position() const override {
         const auto ratio = window_.devicePixelRatioF();
-        const QPoint frame = window_.pos();  // a window's pos() is its frame's corner
+        // a window's pos() is its frame's corner
+        const QPoint frame = before() ? before()->position : window_.pos();
         return Position{to_physical<std::int32_t>(frame.x(), ratio),
                         to_physical<std::int32_t>(frame.y(), ratio)};
     }
-    Expected<bool> is_maximized() const override { return window_.isMaximized(); }
+    Expected<bool> is_maximized() const override {
+        return before() ? before()->state.testFlag(Qt::WindowMaximized) : window_.isMaximized();
+    }
     Expected<bool> is_minimized() const override { return window_.isMinimized(); }
     Expected<bool> is_visible() const override { return window_.isVisible(); }
     Expected<bool> is_decorated() const override {
         return !window_.windowFlags().testFlag(Qt::FramelessWindowHint);
     }
-    Expected<bool> is_fullscreen() const override { return window_.isFullScreen(); }
+    Expected<bool> is_fullscreen() const override {
+        return before() ? before()->state.testFlag(Qt::WindowFullScreen) : window_.isFullScreen();
+    }
     Expected<std::vector<Monitor>> monitors() const override {
         std::vector<Monitor> monitors;
         for (const auto* screen : QGuiApplication::screens()) {
@@ -108,6 +116,10 @@ class QtPlacementWindow final : public placement::PlacementWindow {
     }
 
   private:
+    const std::optional<PageFullScreen::Before>& before() const {
+        return window_.page_full_screen().before();
+    }
+
     BrowserWindow& window_;
 };
 
@@ -156,7 +168,7 @@ bool WindowPlacement::eventFilter(QObject* watched, QEvent* event) {
             break;
         case QEvent::Move:
         case QEvent::Resize:
-            if (followed->second.restored && !restoring_) {
+            if (followed->second.restored && !restoring_ && !window->page_full_screen().active()) {
                 follow_later(*window, event->type() == QEvent::Move
                                           ? placement::FollowSettling::Change::moved
                                           : placement::FollowSettling::Change::resized);

@@ -16,6 +16,8 @@ REPOSITORY = Path(__file__).resolve().parents[2]
 EXPECTED_FILES = [
     "./usr/bin/ostrelka",
     "./usr/libexec/ostrelka/ostrelka-shell",
+    "./usr/libexec/ostrelka/qtwebengine_dictionaries/tr-TR.bdic",
+    "./usr/libexec/ostrelka/qtwebengine_dictionaries/en-US.bdic",
     "./usr/share/applications/com.dorvane.ostrelka.desktop",
     "./usr/share/icons/hicolor/32x32/apps/com.dorvane.ostrelka.png",
     "./usr/share/icons/hicolor/128x128/apps/com.dorvane.ostrelka.png",
@@ -53,7 +55,7 @@ class DebianPackage(unittest.TestCase):
         self.assertIn("Package: ostrelka", fields)
         self.assertIn("Version: 2.5.0~dev", fields)
         for dependency in ("libqt6webenginecore6", "libqt6widgets6", "libsodium23", "libcurl4",
-                           "qt6-wayland"):
+                           "qt6-wayland", "libqt6printsupport6", "libcups2"):
             self.assertIn(dependency, fields)
         self.assertIn("Recommends: packagekit", fields)
 

@@ -99,6 +99,11 @@ class X11:
         self.focus(window)
         self._run("xdotool", "key", "--clearmodifiers", *keys)
 
+    def type_text(self, window, text):
+        """Focuses the window and types `text` as the keyboard would."""
+        self.focus(window)
+        self._run("xdotool", "type", "--clearmodifiers", "--delay", "50", text)
+
     def click(self, window, x, y, button=1, modifiers=()):
         """A click at (x, y) inside the window's inner area, holding modifier keys (ctrl, shift)."""
         self.focus(window)
@@ -110,13 +115,13 @@ class X11:
             command += ["keyup", key]
         self._run(*command)
 
-    def click_in_page(self, window, viewport_point, modifiers=()):
+    def click_in_page(self, window, viewport_point, modifiers=(), button=1):
         """Clicks a point of the page given as (x, y, viewport width, viewport height); the web view
         fills the window below the menu bar."""
         x, y, view_width, view_height = viewport_point
         geometry = self.geometry(window)
         self.click(window, round(x + geometry.width - view_width),
-                   round(y + geometry.height - view_height), modifiers=modifiers)
+                   round(y + geometry.height - view_height), button=button, modifiers=modifiers)
 
     def screenshot(self, path, window=None):
         self._run("import", "-window", "root" if window is None else str(window), str(path))

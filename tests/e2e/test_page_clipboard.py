@@ -1,0 +1,88 @@
+"""The clipboard for the panel: a panel page writes a text with navigator.clipboard.writeText and
+reads it back with readText, and the X clipboard (xclip) has it; a page of another host that tries
+to read the clipboard gets the engine's refusal and never sees what is on it."""
+
+import contextlib
+import os
+import subprocess
+
+from harness import wait_for
+
+WINDOW_MANAGER = True
+
+# Settles as "izin yok" (the refusal) or with what was read.
+READ = """
+    try { return await navigator.clipboard.readText(); }
+    catch (error) { return "izin yok: " + error.name; }
+"""
+
+
+def xclip(x11, *arguments, text=None):
+    return subprocess.run(["xclip", "-selection", "clipboard", *arguments], capture_output=True,
+                          input=text.encode() if text is not None else None, timeout=10,
+                          env=dict(os.environ, DISPLAY=x11.display, LC_ALL="C.UTF-8"))
+
+
+def clipboard_text(x11):
+    result = xclip(x11, "-o")
+    return result.stdout.decode() if result.returncode == 0 else None
+
+
+@contextlib.contextmanager
+def clipboard_holding(x11, text):
+    """`text` on the X clipboard, served by xclip until the block ends."""
+    owner = subprocess.Popen(["xclip", "-quiet", "-selection", "clipboard"], stdin=subprocess.PIPE,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                             env=dict(os.environ, DISPLAY=x11.display, LC_ALL="C.UTF-8"))
+    try:
+        owner.stdin.write(text.encode())
+        owner.stdin.close()
+        wait_for(lambda: clipboard_text(x11) == text, f"{text!r} on the clipboard")
+        yield
+    finally:
+        owner.terminate()
+        owner.wait()
+
+
+def focus_page(x11, window):
+    """A click into the page, as on a copy button: the clipboard serves the focused page only."""
+    x11.click(window, 300, 300)
+
+
+def start(ostrelka, panel, x11):
+    program = ostrelka()
+    page = panel.wait_load(url=panel.panel_url("/panel"))
+    [window] = program.wait_windows(x11, 1)
+    focus_page(x11, window)
+    return program, page, window
+
+
+def test_a_panel_page_writes_and_reads_the_clipboard(ostrelka, panel, x11):
+    _, page, _ = start(ostrelka, panel, x11)
+    copied = "Görev #42 — bağlantı kopyalandı"
+    written = panel.run(page, f"await navigator.clipboard.writeText({copied!r}); return 1;")
+    assert written["ok"], written
+    wait_for(lambda: clipboard_text(x11) == copied,
+             lambda: f"{copied!r} on the X clipboard: {clipboard_text(x11)!r}")
+    assert panel.run(page, READ)["value"] == copied
+
+    # A text another program put there reaches the panel's paste button as well.
+    with clipboard_holding(x11, "başka programdan"):
+        assert panel.run(page, READ)["value"] == "başka programdan"
+
+
+def test_a_page_of_another_host_cannot_read_the_clipboard(ostrelka, panel, x11):
+    _, page, window = start(ostrelka, panel, x11)
+    foreign = panel.url("website", "/panel")
+    assert panel.run(page, f"location.href = {foreign!r}; return 1;")["ok"]
+    page = panel.wait_load(url=foreign)
+    focus_page(x11, window)
+    with clipboard_holding(x11, "gizli metin"):
+        answer = panel.run(page, READ)["value"]
+    assert answer.startswith("izin yok: "), answer
+    # Back on the panel, reading works again: the admission follows the page's address.
+    assert panel.run(page, f"location.href = {panel.panel_url('/gorevler')!r}; return 1;")["ok"]
+    page = panel.wait_load(url=panel.panel_url("/gorevler"))
+    focus_page(x11, window)
+    with clipboard_holding(x11, "panel için"):
+        assert panel.run(page, READ)["value"] == "panel için"
