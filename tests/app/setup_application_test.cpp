@@ -34,7 +34,7 @@ TEST(SetupApplication, TakesTheLaunchLinkAndHandsLaterLaunchesOn) {
     ASSERT_TRUE(shell->later_launch_handler);
     shell->later_launch_handler({{"ostrelka", "ostrelka://takvim"}, "/", {}});
     EXPECT_EQ(shell->state().hedef.take(), web::panel_root_address() + "/takvim");
-    EXPECT_EQ(main->calls.size(), 6u) << "brought forward for the link and for the launch";
+    EXPECT_EQ(main->calls.size(), 3u) << "brought forward once: shown, unminimized, focused";
 }
 
 TEST(SetupApplication, FailsWhenTheMainWindowCannotBeMade) {
