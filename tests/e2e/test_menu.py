@@ -2,11 +2,11 @@
 opened with the mouse and walked with the keyboard, effects read back from the pages, the X
 clipboard and the recording xdg-open."""
 
-import contextlib
 import os
 import subprocess
 
 from harness import wait_for
+from harness.clipboard import clipboard_holding, clipboard_text
 from harness.menus import DOSYA, DUZEN, GIT, GORUNUM, PENCERE, YARDIM, choose_from_menu
 from harness.page_input import click_element
 
@@ -26,28 +26,6 @@ def wait_zoom(panel, page, expected):
 def last_seq(panel):
     events = panel.events()
     return events[-1]["seq"] if events else 0
-
-
-def clipboard_text(x11):
-    result = subprocess.run(["xclip", "-o", "-selection", "clipboard"], capture_output=True,
-                            env=dict(os.environ, DISPLAY=x11.display, LC_ALL="C.UTF-8"), timeout=10)
-    return result.stdout.decode(errors="replace") if result.returncode == 0 else None
-
-
-@contextlib.contextmanager
-def clipboard_holding(x11, text):
-    """`text` on the X clipboard, served by an xclip in the foreground until the block ends."""
-    owner = subprocess.Popen(["xclip", "-quiet", "-selection", "clipboard"], stdin=subprocess.PIPE,
-                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                             env=dict(os.environ, DISPLAY=x11.display, LC_ALL="C.UTF-8"))
-    try:
-        owner.stdin.write(text.encode())
-        owner.stdin.close()
-        wait_for(lambda: clipboard_text(x11) == text, f"{text!r} on the clipboard")
-        yield
-    finally:
-        owner.terminate()
-        owner.wait()
 
 
 def start_on_panel(ostrelka, panel, x11):

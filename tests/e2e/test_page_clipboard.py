@@ -2,11 +2,8 @@
 reads it back with readText, and the X clipboard (xclip) has it; a page of another host that tries
 to read the clipboard gets the engine's refusal and never sees what is on it."""
 
-import contextlib
-import os
-import subprocess
-
 from harness import wait_for
+from harness.clipboard import clipboard_holding, clipboard_text
 
 WINDOW_MANAGER = True
 
@@ -15,33 +12,6 @@ READ = """
     try { return await navigator.clipboard.readText(); }
     catch (error) { return "izin yok: " + error.name; }
 """
-
-
-def xclip(x11, *arguments, text=None):
-    return subprocess.run(["xclip", "-selection", "clipboard", *arguments], capture_output=True,
-                          input=text.encode() if text is not None else None, timeout=10,
-                          env=dict(os.environ, DISPLAY=x11.display, LC_ALL="C.UTF-8"))
-
-
-def clipboard_text(x11):
-    result = xclip(x11, "-o")
-    return result.stdout.decode() if result.returncode == 0 else None
-
-
-@contextlib.contextmanager
-def clipboard_holding(x11, text):
-    """`text` on the X clipboard, served by xclip until the block ends."""
-    owner = subprocess.Popen(["xclip", "-quiet", "-selection", "clipboard"], stdin=subprocess.PIPE,
-                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                             env=dict(os.environ, DISPLAY=x11.display, LC_ALL="C.UTF-8"))
-    try:
-        owner.stdin.write(text.encode())
-        owner.stdin.close()
-        wait_for(lambda: clipboard_text(x11) == text, f"{text!r} on the clipboard")
-        yield
-    finally:
-        owner.terminate()
-        owner.wait()
 
 
 def focus_page(x11, window):
