@@ -4,19 +4,10 @@
 
 #include "shell/browser_window.h"
 #include "shell/find_bar.h"
-#include "shell/url_conversion.h"
+#include "shell/panel_page.h"
 #include "shell/web_page.h"
-#include "web/panel_address.h"
 
 namespace ostrelka::shell {
-namespace {
-
-bool from_panel(const QUrl& origin) {
-    const auto parsed = from_qurl(origin);
-    return parsed && web::is_panel_address(*parsed);
-}
-
-}  // namespace
 
 PageFullScreen::PageFullScreen(BrowserWindow& window) : QObject(&window), window_(window) {}
 
@@ -26,7 +17,7 @@ void PageFullScreen::answer(QWebEngineFullScreenRequest request) {
         end();
         return;
     }
-    if (!from_panel(request.origin())) {
+    if (!is_panel_page(request.origin())) {
         request.reject();
         return;
     }

@@ -6,9 +6,8 @@
 #include <cstdlib>
 
 #include "shell/local_origin.h"
-#include "shell/url_conversion.h"
+#include "shell/panel_page.h"
 #include "web/load_failure.h"
-#include "web/panel_address.h"
 
 namespace ostrelka::shell {
 namespace {
@@ -52,11 +51,6 @@ web::LoadError load_error(const QWebEngineLoadingInfo& loading) {
     return {};
 }
 
-bool is_panel_page(const QUrl& address) {
-    const auto parsed = from_qurl(address);
-    return parsed && web::is_panel_address(*parsed);
-}
-
 }  // namespace
 
 PageRecovery::PageRecovery(QObject* window, PageRenewal renew_page)
@@ -76,7 +70,7 @@ void PageRecovery::renderer_ended(QWebEnginePage::RenderProcessTerminationStatus
     if (status == QWebEnginePage::NormalTerminationStatus) return;
     const QUrl shown = page_->url();
     watch(renew_page_());
-    // Reloading the program's own page would end it again the same way; it is shown anew.
+    // The fresh page loads what the ended one showed, until the ends come too often.
     if (ends_.may_reload_after_end(web::RendererEndLimit::Clock::now())) {
         load_soon(shown);
         return;
@@ -105,9 +99,7 @@ void PageRecovery::loading_changed(const QWebEngineLoadingInfo& loading) {
         return;
     }
     if (!is_panel_page(address)) return;
-    const auto failure = loading.errorDomain() == QWebEngineLoadingInfo::NoErrorDomain
-                             ? std::nullopt
-                             : web::classify_load_failure(load_error(loading));
+    const auto failure = web::classify_load_failure(load_error(loading));
     if (!failure) {
         if (loading.status() == QWebEngineLoadingInfo::LoadSucceededStatus) panel_failures_ = 0;
         return;

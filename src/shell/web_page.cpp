@@ -17,9 +17,9 @@
 #include "shell/leave_page_dialog.h"
 #include "shell/page_full_screen.h"
 #include "shell/page_scripts.h"
+#include "shell/panel_page.h"
 #include "shell/startup_timeline.h"
 #include "shell/url_conversion.h"
-#include "web/panel_address.h"
 
 namespace ostrelka::shell {
 
@@ -51,8 +51,7 @@ WebPage::WebPage(QWebEngineProfile* profile, QObject* parent, const WindowSpec& 
 // for their copy and paste buttons (asked when a script reads or writes it) and full screen (the
 // engine refuses it at once where it is off; the window checks the asking origin again).
 void WebPage::admit_by_address(const QUrl& address) {
-    const auto parsed = from_qurl(address);
-    const bool panel = parsed && web::is_panel_address(*parsed);
+    const bool panel = is_panel_page(address);
     settings()->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, panel);
     settings()->setAttribute(QWebEngineSettings::JavascriptCanPaste, panel);
     settings()->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, panel);
