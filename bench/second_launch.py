@@ -38,7 +38,8 @@ def main():
     runs = int(sys.argv[2]) if len(sys.argv) > 2 else 20
     work = Path(tempfile.mkdtemp(prefix="second-launch-"))
     display = free_display()
-    xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", "1280x800x24", "-nolisten", "tcp"],
+    xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", "1280x800x24", "-nolisten", "tcp",
+                             "-noreset"],
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     first = None
     try:

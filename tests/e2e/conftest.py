@@ -2,7 +2,6 @@
 test module; every test gets a fresh HOME and its own run of the program."""
 
 import os
-import time
 from pathlib import Path
 
 import pytest
@@ -107,11 +106,6 @@ def home(tmp_path, dev_panel):
     return ThrowawayHome(tmp_path / "home", dev_panel.ca_path)
 
 
-DISPLAY_REFUSED = "could not connect to display"
-DISPLAY_TRIES = 3
-DISPLAY_WAIT_SECONDS = 3
-
-
 class Launcher:
     def __init__(self, binary, desktop, home, dev_panel, network, work):
         self.binary, self.desktop, self.home, self.network = binary, desktop, home, network
@@ -122,31 +116,12 @@ class Launcher:
     def __call__(self, *arguments, environment=None, user=None):
         """Starts the program with these arguments; `environment` adds or overrides variables;
         `user` (a `pwd` entry) runs it as that user."""
-        for _ in range(DISPLAY_TRIES):
-            run = Program(self.binary, arguments,
-                          program_environment(self.desktop, self.home, environment),
-                          self.work / f"run-{len(self.started) + 1}", ca_bundle=self.ca_bundle,
-                          wrapper=self.network.wrapper if self.network else (), user=user)
-            self.started.append(run)
-            if not self._display_refused(run):
-                break
-            print(f"{run.log_dir.name}: the X server refused the program's connection; again")
+        run = Program(self.binary, arguments,
+                      program_environment(self.desktop, self.home, environment),
+                      self.work / f"run-{len(self.started) + 1}", ca_bundle=self.ca_bundle,
+                      wrapper=self.network.wrapper if self.network else (), user=user)
+        self.started.append(run)
         return run
-
-    def _display_refused(self, run):
-        """Whether the program ended at once because Qt could not connect to the test's X server.
-        Now and then Xvfb refuses one connection right after the program's own display check was
-        let in (seen a few times in a few hundred starts); the program then ends before it has
-        done anything. Waits for the program's first window, its end, or a few seconds."""
-        x11 = X11(self.desktop.display)
-        deadline = time.monotonic() + DISPLAY_WAIT_SECONDS
-        while time.monotonic() < deadline:
-            if not run.running:
-                return DISPLAY_REFUSED in run.stderr()
-            if x11.windows(pid=run.process.pid):
-                return False
-            time.sleep(0.05)
-        return False
 
 
 @pytest.fixture

@@ -8,7 +8,10 @@ import time
 from harness import DevTools, wait_for
 from harness.home import CA_NICKNAME
 
+# Null until the view's own document is parsed: the page's address changes before its document.
 VIEW_TEXT = ("(() => { const view = document.getElementById('erisilemiyor');"
+             " if (!location.search.includes('sorun=FAILURE&') || document.readyState === 'loading'"
+             " || !view) return null;"
              " return [view.hidden, view.querySelector('h1').textContent,"
              " document.getElementById('simdi-dene').textContent]; })()")
 MOMENT = re.compile(r"ostrelka-timeline (\S+) (\S+) (\S+)")
@@ -22,7 +25,9 @@ def start(ostrelka):
 
 def view_of(devtools, failure):
     """What the program's own view shows for `failure`: hidden?, heading, button."""
-    return devtools.evaluate(lambda url: f"sorun={failure}&" in url, VIEW_TEXT)
+    return wait_for(lambda: devtools.evaluate(lambda url: f"sorun={failure}&" in url,
+                                              VIEW_TEXT.replace("FAILURE", failure)),
+                    "the view's document")
 
 
 def seconds_from_failure_to_view(program):

@@ -31,8 +31,12 @@ class Desktop:
     def _start_x_server(self):
         read_end, write_end = os.pipe()
         log = open(self.work / "xvfb.log", "wb")
+        # Without -noreset the server resets whenever its last client leaves, and refuses the
+        # clients that connect meanwhile: a program whose display check was the only client would
+        # then find the display gone a moment later.
         self._processes.spawn(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-                     f"{SCREEN[0]}x{SCREEN[1]}x24", "-nolisten", "tcp", "+extension", "MIT-SCREEN-SAVER"],
+                     f"{SCREEN[0]}x{SCREEN[1]}x24", "-nolisten", "tcp", "-noreset",
+                     "+extension", "MIT-SCREEN-SAVER"],
                     pass_fds=[write_end], stdout=log, stderr=log)
         os.close(write_end)
         with os.fdopen(read_end) as display_number:
