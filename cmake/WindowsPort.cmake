@@ -52,8 +52,8 @@ ostrelka_windows_library(ostrelka_version SOURCES version/semver.cpp)
 ostrelka_windows_library(ostrelka_handoff_frame SOURCES links/activation.cpp links/handoff_frame.cpp)
 ostrelka_windows_library(ostrelka_placement_codec
   SOURCES placement/placement_codec.cpp DEPENDS nlohmann_json::nlohmann_json)
-ostrelka_windows_library(ostrelka_windows_port
-  SOURCES windows/toast_document.cpp windows/installer_command.cpp)
+ostrelka_windows_library(ostrelka_windows_core
+  SOURCES windows_core/toast_document.cpp windows_core/installer_command.cpp)
 ostrelka_windows_library(ostrelka_web SOURCES web/panel_address.cpp DEPENDS ostrelka_url)
 ostrelka_windows_library(ostrelka_links
   SOURCES links/launch.cpp links/translate_link.cpp links/target_delivery.cpp
@@ -62,7 +62,7 @@ ostrelka_windows_library(ostrelka_links
 ostrelka_windows_library(ostrelka_win32
   SOURCES win32/single_instance_windows.cpp win32/scheme_registration.cpp win32/known_folders.cpp
     win32/atomic_file_windows.cpp win32/shell_execute.cpp win32/idle_time.cpp
-  DEPENDS ostrelka_win32_text ostrelka_handoff_frame ostrelka_windows_port shell32 ole32 user32
+  DEPENDS ostrelka_win32_text ostrelka_handoff_frame ostrelka_windows_core shell32 ole32 user32
     advapi32)
 
 # Debian's mingw-w64 libgcrypt and zlib, linked statically like the runtime.
@@ -146,10 +146,10 @@ ostrelka_windows_test(handoff_frame_tests SOURCES links/handoff_frame_test.cpp
   DEPENDS ostrelka_handoff_frame)
 ostrelka_windows_test(placement_codec_tests SOURCES placement/placement_codec_test.cpp
   DEPENDS ostrelka_placement_codec)
-ostrelka_windows_test(windows_port_tests
-  SOURCES windows/idle_ticks_test.cpp windows/installer_command_test.cpp
-    windows/toast_document_test.cpp
-  DEPENDS ostrelka_windows_port)
+ostrelka_windows_test(windows_core_tests
+  SOURCES windows_core/idle_ticks_test.cpp windows_core/installer_command_test.cpp
+    windows_core/toast_document_test.cpp
+  DEPENDS ostrelka_windows_core)
 ostrelka_windows_test(win32_tests NO_MAIN
   SOURCES win32/win32_test_main.cpp win32/single_instance_test.cpp win32/system_test.cpp
     win32/idna_windows_test.cpp win32/resources_test.cpp url/wpt_data.cpp

@@ -10,9 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string_view link(reinterpret_cast<const char*>(data), size);
     auto address = ostrelka::links::translate_link(link);
     if (!address) return 0;
-    if (address->scheme() != "https" || address->hostname() != ostrelka::web::panel_host() ||
-        !ostrelka::web::is_panel_address(*address) || address->port_number()) {
-        std::abort();
-    }
+    // The start page takes every target as a panel page without a test of its own.
+    if (!ostrelka::web::is_panel_address_on_default_port(*address)) std::abort();
     return 0;
 }

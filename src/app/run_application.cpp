@@ -7,8 +7,8 @@
 #include "app/configuration.h"
 #include "app/setup_application.h"
 #include "bridge/dispatcher.h"
-#include "shell/application.h"
-#include "shell/facilities.h"
+#include "shell/startup/application.h"
+#include "shell/startup/facilities.h"
 
 namespace ostrelka {
 namespace {

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "common/expected.h"
-#include "port/shell_context.h"
+#include "shell_interface/shell_context.h"
 
 namespace ostrelka {
 

@@ -15,16 +15,13 @@
 int main() {
     using namespace ostrelka;
     const LaunchCommandLine launch{
-        win32::command_line_arguments(), win32::working_directory_or_empty(), {}};
+        win32::working_directory_or_empty(), win32::command_line_arguments(), {}};
     auto shell = std::make_shared<win32::Win32Shell>(launch);
     // Hand-overs arrive on this thread's message loop, which runs only after the setup below, so
     // none reaches the program before it listens.
     auto claimed = win32::claim_or_hand_over(
-        win32::instance_names(identity::kIdentifier),
-        links::Handoff{launch.working_directory, launch.arguments, {}},
-        [shell](const links::Handoff& handoff) {
-            shell->receive_later_launch({handoff.arguments, handoff.working_directory, {}});
-        });
+        win32::instance_names(identity::kIdentifier), launch,
+        [shell](const LaunchCommandLine& later) { shell->receive_later_launch(later); });
     if (!claimed) {
         std::fprintf(stderr, "Ostrelka başlatılamadı: %s\n", claimed.error().message.c_str());
         return 1;

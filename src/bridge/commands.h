@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "bridge/dispatcher.h"
-#include "port/shell_context.h"
+#include "shell_interface/shell_context.h"
 
 namespace ostrelka::bridge {
 

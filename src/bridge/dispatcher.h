@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "port/shell_context.h"
+#include "shell_interface/shell_context.h"
 #include "update/updater_settings.h"
 
 namespace ostrelka::bridge {

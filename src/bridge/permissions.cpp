@@ -7,10 +7,10 @@
 namespace ostrelka {
 namespace {
 
-// The panel page pattern: https on the panel host, default port only, any path, query, fragment.
+// Any path, query and fragment.
 bool matches_panel_page_pattern(const std::string& page_url) {
     auto page = url::Url::parse(page_url);
-    return page && web::is_panel_address(*page) && !page->port_number();
+    return page && web::is_panel_address_on_default_port(*page);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "port/activation_token.h"
+#include "shell_interface/activation_token.h"
 
 namespace ostrelka::links {
 

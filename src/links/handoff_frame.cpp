@@ -36,7 +36,7 @@ std::vector<std::string> split(std::string_view text, char separator) {
 
 }  // namespace
 
-Expected<std::string> encode_handoff_frame(const Handoff& handoff) {
+Expected<std::string> encode_handoff_frame(const LaunchCommandLine& handoff) {
     std::string data = handoff.working_directory;
     for (const auto& argument : handoff.arguments) {
         data.push_back('\0');
@@ -58,7 +58,7 @@ Expected<std::string> encode_handoff_frame(const Handoff& handoff) {
     return frame;
 }
 
-std::optional<Handoff> decode_handoff_data(std::uint64_t format, std::string_view data) {
+std::optional<LaunchCommandLine> decode_handoff_data(std::uint64_t format, std::string_view data) {
     char separator = '\0';
     if (format == kBarSeparatedFormat) {
         data = data.substr(0, data.find('\0'));
@@ -67,7 +67,7 @@ std::optional<Handoff> decode_handoff_data(std::uint64_t format, std::string_vie
         return std::nullopt;
     }
     auto pieces = split(text::well_formed_utf8(data), separator);
-    Handoff handoff;
+    LaunchCommandLine handoff;
     handoff.working_directory = std::move(pieces.front());
     handoff.arguments.assign(std::make_move_iterator(pieces.begin() + 1),
                              std::make_move_iterator(pieces.end()));

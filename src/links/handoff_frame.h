@@ -12,15 +12,9 @@
 #include <vector>
 
 #include "common/expected.h"
-#include "port/activation_token.h"
+#include "shell_interface/launch_command_line.h"
 
 namespace ostrelka::links {
-
-struct Handoff {
-    std::string working_directory;
-    std::vector<std::string> arguments;  // argument 0, the program path, first
-    ActivationToken activation;
-};
 
 // The format we send: the directory, then a 0x00 byte before each argument.
 inline constexpr std::uint64_t kNullSeparatedFormat = 1543;
@@ -38,11 +32,11 @@ inline constexpr std::uint32_t kMaxActivationDataSize = 4096;
 
 // The whole frame in the null-separated format, followed by the activation frame when the handoff
 // carries a token; an error when the data would exceed the bound.
-Expected<std::string> encode_handoff_frame(const Handoff& handoff);
+Expected<std::string> encode_handoff_frame(const LaunchCommandLine& handoff);
 
 // The directory and arguments carried by `data` in `format`. Invalid UTF-8 becomes U+FFFD.
 // Nothing for a format other than the two above.
-std::optional<Handoff> decode_handoff_data(std::uint64_t format, std::string_view data);
+std::optional<LaunchCommandLine> decode_handoff_data(std::uint64_t format, std::string_view data);
 
 // Collects the frames of one hand-over from a byte stream that may arrive in pieces.
 class HandoffFrameReader {

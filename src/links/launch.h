@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "port/shell_context.h"
+#include "shell_interface/shell_context.h"
 
 namespace ostrelka::links {
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/expected.h"
+#include "links/hand_over_timing.h"
 #include "links/handoff_frame.h"
 
 namespace ostrelka::links {
@@ -49,18 +50,12 @@ Expected<std::variant<InstanceGuard, AnotherInstanceRuns>> claim_single_instance
 // this process was started some other way.
 std::optional<InstanceGuard> adopt_launcher_guard(const std::string& folder);
 
-struct HandOverTiming {
-    int looks = 40;
-    std::chrono::milliseconds between_looks{25};
-    std::chrono::milliseconds answer_wait{10'000};
-};
-
 // This process's working directory, or empty when it cannot be read.
 std::string working_directory_or_empty();
 
 // Finds the running instance, sends it the frame and waits for its one-byte answer. Fails when no
 // instance answered in time; the caller ends the launch the same way either way.
-Status hand_over(const std::string& folder, const Handoff& handoff,
+Status hand_over(const std::string& folder, const LaunchCommandLine& handoff,
                  const HandOverTiming& timing = {});
 
 struct HandedOver {};
@@ -93,7 +88,7 @@ class HandoffConnection {
     bool has_command_line() const;
 
     // Once the command line is in: what was handed over, or nothing for a format we do not know.
-    std::optional<Handoff> handoff() const;
+    std::optional<LaunchCommandLine> handoff() const;
 
     // Tells the later launch that its command line has been dealt with.
     void answer();

@@ -252,7 +252,8 @@ std::string working_directory_or_empty() {
     return error ? std::string() : directory.string();
 }
 
-Status hand_over(const std::string& folder, const Handoff& handoff, const HandOverTiming& timing) {
+Status hand_over(const std::string& folder, const LaunchCommandLine& handoff,
+                 const HandOverTiming& timing) {
     const auto frame = encode_handoff_frame(handoff);
     if (!frame) return frame.error();
     const SocketAddress address(folder);
@@ -318,7 +319,7 @@ bool HandoffConnection::has_command_line() const {
            reader_.state() == HandoffFrameReader::State::complete;
 }
 
-std::optional<Handoff> HandoffConnection::handoff() const {
+std::optional<LaunchCommandLine> HandoffConnection::handoff() const {
     if (!has_command_line()) return std::nullopt;
     auto handoff = decode_handoff_data(reader_.format(), reader_.data());
     if (handoff) handoff->activation = decode_activation(reader_.activation_data());

@@ -30,7 +30,7 @@ void deliver_target(const ShellContext& shell) {
     if (!target) return;
     auto window = shell->find_window(web::kMainWindowLabel);
     if (!window) return;  // closed meanwhile: the target is dropped
-    (void)window->evaluate_script(delivery_script(*target));
+    (void)window->evaluate_script(delivery_script(*target, shows_panel_page(window)));
 }
 
 }  // namespace
@@ -54,10 +54,12 @@ void focus_main_window(const ShellContext& shell, const ActivationToken& launch)
     (void)(launch.empty() ? window->set_focus() : window->set_focus_for_launch(launch));
 }
 
-std::string delivery_script(std::string_view target) {
-    return "(function(h){if(typeof window.ostrelkaHedef==='function')window.ostrelkaHedef(h);"
-           "else if(location.hostname==='" +
-           web::panel_host() + "')location.href=h;})(" + json_string_literal(target) + ")";
+std::string delivery_script(std::string_view target, bool panel_page_shown) {
+    return std::string(
+               "(function(h){if(typeof window.ostrelkaHedef==='function')"
+               "window.ostrelkaHedef(h);") +
+           (panel_page_shown ? "else location.href=h;" : "") + "})(" + json_string_literal(target) +
+           ")";
 }
 
 }  // namespace ostrelka::links

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "common/build_config.h"
-#include "port/shell_context.h"
+#include "shell_interface/shell_context.h"
 
 namespace ostrelka::links {
 
@@ -24,8 +24,8 @@ void start_delivery(const ShellContext& shell);
 // each step is tried even if an earlier one failed.
 void focus_main_window(const ShellContext& shell, const ActivationToken& launch = {});
 
-// The script that hands `target` to the page: to its ostrelkaHedef function if it has one, else to
-// its location if it is on the panel host.
-std::string delivery_script(std::string_view target);
+// The script that hands `target` to the page: to its ostrelkaHedef function if it has one, else,
+// when the window shows a panel page (web::is_panel_address), to its location.
+std::string delivery_script(std::string_view target, bool panel_page_shown);
 
 }  // namespace ostrelka::links

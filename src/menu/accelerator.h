@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "common/expected.h"
-#include "port/menu_bar.h"
+#include "shell_interface/menu_bar.h"
 
 namespace ostrelka::menu {
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "common/expected.h"
-#include "port/menu_bar.h"
+#include "shell_interface/menu_bar.h"
 
 namespace ostrelka::menu {
 

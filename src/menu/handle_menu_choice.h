@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "port/shell_context.h"
+#include "shell_interface/shell_context.h"
 
 namespace ostrelka::menu {
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "port/menu_bar.h"
+#include "shell_interface/menu_bar.h"
 
 namespace ostrelka::menu {
 

@@ -1,7 +1,7 @@
 // The window that menu actions other than site, destek and yeni_pencere work on.
 #pragma once
 
-#include "port/shell_context.h"
+#include "shell_interface/shell_context.h"
 
 namespace ostrelka::menu {
 

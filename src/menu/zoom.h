@@ -2,8 +2,8 @@
 // never read back, so a change made by other means is overwritten by the next menu zoom.
 #pragma once
 
-#include "port/shared_state.h"
-#include "port/shell_context.h"
+#include "shell_interface/shared_state.h"
+#include "shell_interface/shell_context.h"
 
 namespace ostrelka::menu {
 

@@ -9,12 +9,12 @@
 
 #include <utility>
 
-#include "shell/desktop_notifications.h"
-#include "shell/dock_entry_service.h"
-#include "shell/idle_time.h"
-#include "shell/local_origin.h"
-#include "shell/opener.h"
-#include "shell/url_conversion.h"
+#include "shell/common/url_conversion.h"
+#include "shell/desktop/desktop_notifications.h"
+#include "shell/desktop/dock_entry_service.h"
+#include "shell/desktop/idle_time.h"
+#include "shell/desktop/opener.h"
+#include "shell/page/local_origin.h"
 
 namespace ostrelka::shell {
 namespace {
@@ -129,10 +129,8 @@ void QtShell::accept_later_launches(int listening_socket) {
 // none is answered before it has been dealt with.
 void QtShell::listen_for_later_launches() {
     if (later_launches_ || instance_socket_ < 0 || !later_launch_handler_) return;
-    auto hand_on = [this](const links::Handoff& handoff) {
-        later_launch_handler_({handoff.arguments, handoff.working_directory, handoff.activation});
-    };
-    later_launches_ = std::make_unique<InstanceListener>(instance_socket_, std::move(hand_on));
+    later_launches_ = std::make_unique<InstanceListener>(
+        instance_socket_, [this](const LaunchCommandLine& later) { later_launch_handler_(later); });
 }
 
 void QtShell::stop_accepting_later_launches() {

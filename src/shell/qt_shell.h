@@ -12,13 +12,13 @@
 #include <mutex>
 #include <vector>
 
-#include "port/shell_context.h"
-#include "shell/app_menu_bar.h"
-#include "shell/bridge_endpoint.h"
-#include "shell/facility.h"
-#include "shell/gui_thread.h"
-#include "shell/instance_listener.h"
+#include "shell/common/facility.h"
+#include "shell/common/gui_thread.h"
+#include "shell/instance/instance_listener.h"
+#include "shell/page/bridge_endpoint.h"
 #include "shell/shell_window.h"
+#include "shell/window/app_menu_bar.h"
+#include "shell_interface/shell_context.h"
 
 namespace ostrelka::shell {
 

@@ -1,10 +1,10 @@
 #include "shell/shell_window.h"
 
-#include "shell/dock_entry_service.h"
-#include "shell/launch_focus.h"
-#include "shell/url_conversion.h"
-#include "shell/web_page.h"
-#include "shell/window_badge.h"
+#include "shell/common/url_conversion.h"
+#include "shell/desktop/dock_entry_service.h"
+#include "shell/instance/launch_focus.h"
+#include "shell/page/web_page.h"
+#include "shell/window/window_badge.h"
 
 namespace ostrelka::shell {
 namespace {
@@ -93,8 +93,7 @@ Status QtShellWindow::set_zoom(double factor) {
 Status QtShellWindow::set_badge(std::uint32_t count) {
     return with_window<Status>([&](BrowserWindow& window) {
         show_window_badge(window, count > 0);
-        if (auto* entry = DockEntryService::instance())
-            entry->set_window_count(window, label_, count);
+        set_dock_window_count(window, label_, count);
         return Status::success();
     });
 }

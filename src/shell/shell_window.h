@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "port/shell_context.h"
-#include "shell/browser_window.h"
-#include "shell/gui_thread.h"
+#include "shell/common/gui_thread.h"
+#include "shell/window/browser_window.h"
+#include "shell_interface/shell_context.h"
 
 namespace ostrelka::shell {
 

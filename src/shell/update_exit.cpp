@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <ranges>
 
-#include "shell/package_kit.h"
+#include "shell/desktop/package_kit.h"
 #include "shell/qt_shell.h"
 
 namespace ostrelka::shell {

@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "common/expected.h"
-#include "port/shell_context.h"
+#include "shell_interface/shell_context.h"
 
 namespace ostrelka::update {
 

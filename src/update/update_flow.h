@@ -10,7 +10,7 @@
 #include <string>
 
 #include "common/expected.h"
-#include "port/shell_context.h"
+#include "shell_interface/shell_context.h"
 #include "update/package_installer_handoff.h"
 #include "update/updater_settings.h"
 

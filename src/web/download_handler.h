@@ -2,7 +2,7 @@
 // a free name, then one notification when the file is complete.
 #pragma once
 
-#include "port/shell_context.h"
+#include "shell_interface/shell_context.h"
 
 namespace ostrelka::web {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "port/shell_context.h"
+#include "shell_interface/shell_context.h"
 #include "url/url.h"
 
 namespace ostrelka::web {

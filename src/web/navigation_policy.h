@@ -2,7 +2,7 @@
 // new window opens.
 #pragma once
 
-#include "port/shell_context.h"
+#include "shell_interface/shell_context.h"
 #include "url/url.h"
 
 namespace ostrelka::web {

@@ -31,6 +31,10 @@ bool is_panel_address(const url::Url& address) {
            address.hostname() == build_config::kPanelHost;
 }
 
+bool is_panel_address_on_default_port(const url::Url& address) {
+    return is_panel_address(address) && !address.port_number();
+}
+
 bool is_google_sign_in_address(const url::Url& address) {
     return address.has_host() && address.hostname() == kGoogleSignInHost;
 }

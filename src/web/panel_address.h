@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "port/shell_context.h"
+#include "shell_interface/shell_context.h"
 #include "url/url.h"
 
 namespace ostrelka::web {
@@ -16,7 +16,12 @@ std::string panel_root_address();    // "https://" + panel host, no trailing sla
 std::string panel_start_address();   // root + "/panel"
 std::string profile_page_address();  // root + "/profil"
 
+// Whether a page is a panel page: https on the panel host, any port. The one answer to that
+// question; scripts that need it get it from here.
 bool is_panel_address(const url::Url& address);
+// The stricter variant the bridge grants its panel commands by: a panel address on the default
+// port only.
+bool is_panel_address_on_default_port(const url::Url& address);
 bool is_google_sign_in_address(const url::Url& address);
 
 // The address that open_externally would hand over, or nothing when it must be ignored.

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "common/expected.h"
-#include "port/shell_context.h"
+#include "shell_interface/shell_context.h"
 #include "url/url.h"
 
 namespace ostrelka::web {

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "windows/idle_ticks.h"
+#include "windows_core/idle_ticks.h"
 
 namespace ostrelka::win32 {
 

@@ -11,7 +11,7 @@
 #include "win32/shell_execute.h"
 #include "win32/single_instance.h"
 #include "win32/wide_text.h"
-#include "windows/installer_command.h"
+#include "windows_core/installer_command.h"
 
 namespace ostrelka::update {
 namespace {

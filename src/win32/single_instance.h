@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/expected.h"
+#include "links/hand_over_timing.h"
 #include "links/handoff_frame.h"
 
 namespace ostrelka::win32 {
@@ -26,7 +27,7 @@ InstanceNames instance_names(std::string_view identifier);
 
 // Runs on the thread that claimed the instance, inside its message loop, for every hand-over the
 // window receives; the later launch waits until it returns.
-using HandoffReceiver = std::function<void(const links::Handoff&)>;
+using HandoffReceiver = std::function<void(const LaunchCommandLine&)>;
 
 // The first instance's mutex and window. Destruction releases the mutex, closes it and destroys
 // the window, in this order.
@@ -46,19 +47,13 @@ class InstanceGuard {
 
 struct HandedOver {};
 
-struct HandOverTiming {
-    int looks = 40;
-    DWORD between_looks_ms = 25;
-    UINT answer_wait_ms = 10'000;
-};
-
 // What every launch does first: the first one owns the mutex and the window (the receiver is
 // called on this thread's message loop); a later one hands its command line and working directory
 // to the running instance, whether or not it finds it in time, and gets HandedOver, after which it
 // ends with status 0.
 Expected<std::variant<std::unique_ptr<InstanceGuard>, HandedOver>> claim_or_hand_over(
-    const InstanceNames& names, const links::Handoff& launch, HandoffReceiver receiver,
-    const HandOverTiming& timing = {});
+    const InstanceNames& names, const LaunchCommandLine& launch, HandoffReceiver receiver,
+    const links::HandOverTiming& timing = {});
 
 // This process's arguments (argument 0 first) and working directory as UTF-8; the directory is
 // empty when it cannot be read.

@@ -65,13 +65,13 @@ Expected<HWND> create_instance_window(const InstanceNames& names, HandoffReceive
     return window;
 }
 
-void hand_over(const InstanceNames& names, const links::Handoff& launch,
-               const HandOverTiming& timing) {
+void hand_over(const InstanceNames& names, const LaunchCommandLine& launch,
+               const links::HandOverTiming& timing) {
     HWND running = nullptr;
     for (int look = 0; look < timing.looks; ++look) {
         running = FindWindowW(names.window_class.c_str(), names.window.c_str());
         if (running) break;
-        Sleep(timing.between_looks_ms);
+        Sleep(static_cast<DWORD>(timing.between_looks.count()));
     }
     if (!running) return;  // the link is lost, as a launch that found no instance must accept
 
@@ -89,7 +89,7 @@ void hand_over(const InstanceNames& names, const links::Handoff& launch,
     copy.lpData = data.data();
     DWORD_PTR result = 0;
     SendMessageTimeoutW(running, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&copy), SMTO_NORMAL,
-                        timing.answer_wait_ms, &result);
+                        static_cast<UINT>(timing.answer_wait.count()), &result);
 }
 
 }  // namespace
@@ -106,8 +106,8 @@ InstanceGuard::~InstanceGuard() {
 }
 
 Expected<std::variant<std::unique_ptr<InstanceGuard>, HandedOver>> claim_or_hand_over(
-    const InstanceNames& names, const links::Handoff& launch, HandoffReceiver receiver,
-    const HandOverTiming& timing) {
+    const InstanceNames& names, const LaunchCommandLine& launch, HandoffReceiver receiver,
+    const links::HandOverTiming& timing) {
     using Outcome = std::variant<std::unique_ptr<InstanceGuard>, HandedOver>;
     HANDLE mutex = CreateMutexW(nullptr, TRUE, names.mutex.c_str());
     if (!mutex) return Error{describe_last_error("CreateMutexW")};

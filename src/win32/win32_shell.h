@@ -12,7 +12,7 @@
 #include <mutex>
 #include <string>
 
-#include "port/shell_context.h"
+#include "shell_interface/shell_context.h"
 #include "win32/single_instance.h"
 
 namespace ostrelka::win32 {

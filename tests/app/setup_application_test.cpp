@@ -25,14 +25,14 @@ TEST(SetupApplication, OpensTheMainWindowOnTheStartPage) {
 // The launch's own link waits for the start page; later launches reach the link path.
 TEST(SetupApplication, TakesTheLaunchLinkAndHandsLaterLaunchesOn) {
     auto shell = std::make_shared<testing::FakeShell>();
-    shell->launch = {{"ostrelka", "ostrelka://gorevler"}, "/", {}};
+    shell->launch = {"/", {"ostrelka", "ostrelka://gorevler"}, {}};
     ASSERT_TRUE(setup_application(shell));
     EXPECT_EQ(shell->state().hedef.take(), web::panel_root_address() + "/gorevler");
     auto main = shell->fake_window("main");
     EXPECT_TRUE(main->calls.empty());
 
     ASSERT_TRUE(shell->later_launch_handler);
-    shell->later_launch_handler({{"ostrelka", "ostrelka://takvim"}, "/", {}});
+    shell->later_launch_handler({"/", {"ostrelka", "ostrelka://takvim"}, {}});
     EXPECT_EQ(shell->state().hedef.take(), web::panel_root_address() + "/takvim");
     EXPECT_EQ(main->calls.size(), 3u) << "brought forward once: shown, unminimized, focused";
 }

@@ -32,7 +32,7 @@ TEST(HandoffFrame, RefusesToEncodeBeyondTheBound) {
 }
 
 TEST(HandoffFrame, ReaderReassemblesAFrameArrivingByteByByte) {
-    const Handoff sent{"/tmp", {"ostrelka", "", "ostrelka://mesajlar#son"}, {}};
+    const LaunchCommandLine sent{"/tmp", {"ostrelka", "", "ostrelka://mesajlar#son"}, {}};
     auto frame = encode_handoff_frame(sent);
     ASSERT_TRUE(frame.ok());
     HandoffFrameReader reader;
@@ -63,8 +63,8 @@ TEST(HandoffFrame, ReaderStopsAtAnOversizedFrameWithoutWaitingForItsData) {
 }
 
 TEST(HandoffFrame, ActivationTokenFollowsInASecondFrameThatOlderInstancesNeverRead) {
-    const Handoff plain{"/d", {"ostrelka", "ostrelka://takvim"}, {}};
-    Handoff started = plain;
+    const LaunchCommandLine plain{"/d", {"ostrelka", "ostrelka://takvim"}, {}};
+    LaunchCommandLine started = plain;
     started.activation = {"shell/ostrelka/7_TIME1234", "a1b2-c3"};
     auto without = encode_handoff_frame(plain);
     auto with = encode_handoff_frame(started);

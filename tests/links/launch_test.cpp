@@ -40,7 +40,7 @@ struct HandleLaunch : ::testing::Test {
 
     void launch(std::vector<std::string> arguments, Launch which = Launch::later,
                 ActivationToken activation = {}) {
-        handle_launch(shell, {std::move(arguments), "/home/kullanici", std::move(activation)},
+        handle_launch(shell, {"/home/kullanici", std::move(arguments), std::move(activation)},
                       which);
     }
     std::optional<std::string> hedef() {
@@ -69,7 +69,7 @@ TEST_F(HandleLaunch, LaterLaunchReplacesTheTargetFocusesAndDelivers) {
     auto main = fake->add_window("main", P + "/panel");
     shell->state().hedef.replace(P + "/older");
     launch({"prog", "ostrelka://mesajlar#son"});
-    EXPECT_EQ(main->scripts, std::vector<std::string>{delivery_script(P + "/mesajlar#son")});
+    EXPECT_EQ(main->scripts, std::vector<std::string>{delivery_script(P + "/mesajlar#son", true)});
     EXPECT_EQ(hedef(), std::nullopt) << "the delivery took it";
     // Once for the link, once more for the launch itself.
     EXPECT_EQ(main->calls, (std::vector<std::string>{"show", "unminimize", "focus", "eval"}));
@@ -122,7 +122,7 @@ TEST_F(HandleLaunch, ABurstOfLinksDeliversOnlyTheNewestOnce) {
     launch({"prog", "ostrelka://takvim"});
     ASSERT_EQ(fake->delayed_tasks.size(), 2U);
     fake->run_delayed_tasks();
-    EXPECT_EQ(main->scripts, std::vector<std::string>{delivery_script(P + "/takvim")});
+    EXPECT_EQ(main->scripts, std::vector<std::string>{delivery_script(P + "/takvim", false)});
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ struct InstanceFolder : ::testing::Test {
 };
 
 // Plays the running instance for one connection: reads it to its end, answers if told to.
-std::optional<Handoff> serve_one(int listening_socket, bool answer) {
+std::optional<LaunchCommandLine> serve_one(int listening_socket, bool answer) {
     for (int i = 0; i < 500; ++i) {
         auto accepted = accept_handoff_connections(listening_socket);
         if (accepted.empty()) {
@@ -129,9 +129,9 @@ TEST_F(InstanceFolder, ASocketLeftByACrashedInstanceDoesNotBlockTheNextOne) {
 
 TEST_F(InstanceFolder, HandsTheCommandLineOverAndWaitsForTheAnswer) {
     auto guard = claim_first();
-    const Handoff sent{"/home/ayşe",
-                       {"/usr/bin/ostrelka", "ostrelka://gorevler"},
-                       {"shell/ostrelka/4_TIME99", ""}};
+    const LaunchCommandLine sent{"/home/ayşe",
+                                 {"/usr/bin/ostrelka", "ostrelka://gorevler"},
+                                 {"shell/ostrelka/4_TIME99", ""}};
     auto served = std::async(std::launch::async, serve_one, guard.listening_socket(), true);
     EXPECT_TRUE(hand_over(folder, sent).ok());
     auto received = served.get();

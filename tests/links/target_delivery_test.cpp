@@ -38,8 +38,9 @@ TEST_F(Delivery, WaitsUnlessTheMainWindowShowsAPanelPage) {
         {"", false, true},
         {P + "/panel", true, true},
     };
-    const std::vector<std::string> delivered{delivery_script(P + "/gorevler")};
     for (const auto& c : cases) {
+        // The page's location is the fallback only where the window shows a panel page.
+        const std::vector<std::string> delivered{delivery_script(P + "/gorevler", !c.waits)};
         auto main = fake->add_window("main", c.address);
         main->url_unreadable = c.unreadable;
         shell->state().hedef.replace(P + "/gorevler");
@@ -70,7 +71,7 @@ TEST_F(Delivery, TakesWhatHedefHoldsWhenTheWaitIsOver) {
     start_delivery(shell);
     shell->state().hedef.replace(P + "/second");
     fake->run_delayed_tasks();
-    EXPECT_EQ(main->scripts, std::vector<std::string>{delivery_script(P + "/second")});
+    EXPECT_EQ(main->scripts, std::vector<std::string>{delivery_script(P + "/second", false)});
 }
 
 TEST_F(Delivery, DropsTheTargetWhenTheMainWindowIsGoneAfterTheWait) {
@@ -115,16 +116,23 @@ TEST(FocusMainWindow, TriesEveryStepEvenWhenOneFails) {
 
 TEST(DeliveryScript, IsBuiltFromTheFixedPartsAndAJsonStringLiteral) {
     const std::string head =
-        "(function(h){if(typeof window.ostrelkaHedef==='function')window.ostrelkaHedef(h);"
-        "else if(location.hostname==='";
-    const std::string middle = "')location.href=h;})(";
-    ASSERT_EQ(head.size(), 110U);
-    ASSERT_EQ(middle.size(), 21U);
-    EXPECT_EQ(delivery_script(P + "/a?b=%22#c"),
-              head + "panel.localhost" + middle + "\"" + P + "/a?b=%22#c\")");
-    EXPECT_EQ(delivery_script("a\"b\\c\n</script>ş"),
-              head + "panel.localhost" + middle + R"("a\"b\\c\n</script>ş"))");
-    EXPECT_EQ(delivery_script("\xFF"), head + "panel.localhost" + middle + "\"\")");
+        "(function(h){if(typeof window.ostrelkaHedef==='function')window.ostrelkaHedef(h);";
+    const std::string on_panel_page = "else location.href=h;";
+    const struct {
+        std::string target;
+        bool panel_page_shown;
+        std::string literal;
+    } cases[] = {
+        {P + "/a?b=%22#c", true, "\"" + P + "/a?b=%22#c\""},
+        {P + "/a", false, "\"" + P + "/a\""},
+        {"a\"b\\c\n</script>ş", true, R"("a\"b\\c\n</script>ş")"},
+        {"\xFF", false, "\"\""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(delivery_script(c.target, c.panel_page_shown),
+                  head + (c.panel_page_shown ? on_panel_page : "") + "})(" + c.literal + ")")
+            << c.target;
+    }
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-#!/usr/bin/python3
+#!/ usr / bin / python3
 """The include check finds includes that point sideways or up, also into folders whose names hold
-digits (win32/), in a throwaway source tree."""
+digits (win32/) and between the shell's rooms, in a throwaway source tree."""
 
 import subprocess
 import sys
@@ -31,6 +31,15 @@ class IncludeLayers(unittest.TestCase):
              "win32/a.cpp: win32/ (platform layers: the Qt shell, the Win32 layer) includes shell/"),
             ("a folder no layer holds", {"web/a.cpp": '#include "w1n/b.h"\n'},
              "web/a.cpp: includes w1n/, which belongs to no layer"),
+            ("a page part includes the window", {"shell/page/a.cpp": '#include "shell/window/b.h"\n'},
+             "shell/page/a.cpp: shell/page (the web page and its bridge endpoint) includes "
+             "shell/window (the window and what acts on its page), which is not below it"),
+            ("a window part includes the shell's own folder",
+             {"shell/window/a.cpp": '#include "shell/qt_shell.h"\n'},
+             "shell/window/a.cpp: shell/window (the window and what acts on its page) includes "
+             "shell/. (the shell as the core sees it)"),
+            ("a room the shell does not have", {"shell/misc/a.cpp": '#include "shell/common/b.h"\n'},
+             "shell/misc/a.cpp: the room shell/misc/ is not one of the shell's rooms"),
         ]
         for name, files, expected in cases:
             with self.subTest(name):
@@ -40,7 +49,10 @@ class IncludeLayers(unittest.TestCase):
 
     def test_includes_that_point_down_pass(self):
         status, output = check({"win32/a.cpp": '#include "links/b.h"\n#include "win32/c.h"\n',
-                                "links/b.h": '#include "url/u.h"\n'})
+                                "links/b.h": '#include "url/u.h"\n',
+                                "shell/startup/a.cpp": '#include "shell/qt_shell.h"\n',
+                                "shell/qt_shell.h": '#include "shell/window/w.h"\n',
+                                "shell/window/w.h": '#include "shell/page/p.h"\n'})
         self.assertEqual(status, 0, output)
 
 

@@ -13,8 +13,8 @@
 #include <iterator>
 #include <string>
 
-#include "shell/application.h"
-#include "shell/facilities.h"
+#include "shell/startup/application.h"
+#include "shell/startup/facilities.h"
 
 namespace ostrelka::shell {
 namespace {

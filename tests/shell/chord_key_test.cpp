@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "shell/chord_key.h"
+#include "shell/window/chord_key.h"
 
 namespace ostrelka::shell {
 namespace {

@@ -8,7 +8,7 @@
 #include <csignal>
 #include <cstdlib>
 
-#include "shell/orderly_exit.h"
+#include "shell/startup/orderly_exit.h"
 
 namespace ostrelka::shell {
 namespace {

@@ -4,7 +4,7 @@
 #include <ostream>
 #include <string>
 
-#include "shell/url_conversion.h"
+#include "shell/common/url_conversion.h"
 
 namespace ostrelka::shell {
 namespace {

@@ -14,8 +14,6 @@
 namespace ostrelka::win32 {
 namespace {
 
-using links::Handoff;
-
 // A name of its own for every test, so that no test meets another's instance.
 std::string unique_identifier() {
     static int counter = 0;
@@ -62,16 +60,16 @@ Finished run_later_launch(const std::string& identifier, const std::wstring& arg
 class RunningInstance : public testing::Test {
   protected:
     void claim() {
-        auto outcome =
-            claim_or_hand_over(instance_names(identifier_), Handoff{"C:\\", {"first.exe"}, {}},
-                               [this](const Handoff& handoff) { received_.push_back(handoff); });
+        auto outcome = claim_or_hand_over(
+            instance_names(identifier_), LaunchCommandLine{"C:\\", {"first.exe"}, {}},
+            [this](const LaunchCommandLine& handoff) { received_.push_back(handoff); });
         ASSERT_TRUE(outcome) << outcome.error().message;
         ASSERT_TRUE(std::holds_alternative<std::unique_ptr<InstanceGuard>>(*outcome));
         guard_ = std::move(std::get<std::unique_ptr<InstanceGuard>>(*outcome));
     }
 
     const std::string identifier_ = unique_identifier();
-    std::vector<Handoff> received_;
+    std::vector<LaunchCommandLine> received_;
     std::unique_ptr<InstanceGuard> guard_;
 };
 

@@ -17,7 +17,7 @@ namespace {
 // ends; kBecameFirst when no instance ran.
 int play_later_launch(const std::string& identifier) {
     using namespace ostrelka::win32;
-    const ostrelka::links::Handoff launch{
+    const ostrelka::LaunchCommandLine launch{
         working_directory_or_empty(), command_line_arguments(), {}};
     auto outcome = claim_or_hand_over(instance_names(identifier), launch, {});
     if (!outcome) return ostrelka::test::kFailed;

@@ -1,0 +1,158 @@
+#include "shell/desktop/desktop_notifications.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QPointer>
+#include <QThread>
+#include <QVariantMap>
+
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "common/identity.h"
+#include "shell/desktop/file_manager.h"
+
+namespace ostrelka::shell {
+namespace {
+
+const QString kService = QStringLiteral("org.freedesktop.Notifications");
+const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
+const QString kDefaultAction = QStringLiteral("default");
+// Servers that show the default action as a button need a label for it.
+const QString kShowFileLabel = QStringLiteral("Klasörde göster");
+// Notifications whose file is still remembered; servers that never report a notification closed
+// would otherwise make the list grow for ever.
+constexpr std::size_t kRememberedFiles = 64;
+
+QDBusMessage notifications_call(const QString& method) {
+    return QDBusMessage::createMethodCall(kService, kPath, kService, method);
+}
+
+struct Notice {
+    QString title;
+    QString text;
+    QString file;  // empty: no action
+};
+
+// Servers that advertise "body-markup" read the body as markup; page text must stay text there,
+// while servers without it would show escapes literally. So the body waits for the answer, and so
+// does the action, which only servers with "actions" take.
+class Notifier : public QObject {
+    Q_OBJECT
+
+  public:
+    explicit Notifier(QObject* parent) : QObject(parent) {
+        auto bus = QDBusConnection::sessionBus();
+        if (!bus.isConnected()) {
+            known_ = true;
+            return;
+        }
+        bus.connect(kService, kPath, kService, QStringLiteral("ActionInvoked"), this,
+                    SLOT(action_invoked(uint, QString)));
+        bus.connect(kService, kPath, kService, QStringLiteral("NotificationClosed"), this,
+                    SLOT(closed(uint, uint)));
+        auto* watcher =
+            new QDBusPendingCallWatcher(bus.asyncCall(notifications_call("GetCapabilities")), this);
+        connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher] {
+            QDBusPendingReply<QStringList> reply = *watcher;
+            if (!reply.isError()) {
+                markup_ = reply.value().contains(QStringLiteral("body-markup"));
+                actions_ = reply.value().contains(QStringLiteral("actions"));
+            }
+            known_ = true;
+            watcher->deleteLater();
+            for (auto& notice : std::exchange(waiting_, {})) send(notice);
+        });
+    }
+
+    void notify(Notice notice) {
+        if (!known_) {
+            waiting_.push_back(std::move(notice));
+            return;
+        }
+        send(notice);
+    }
+
+  private Q_SLOTS:
+    void action_invoked(uint id, const QString& action) {
+        const auto found = files_.find(id);
+        if (found == files_.end() || action != kDefaultAction) return;
+        show_in_folder(found->second);
+    }
+
+    void closed(uint id, uint /*reason*/) { files_.erase(id); }
+
+  private:
+    void send(const Notice& notice) {
+        QVariantMap hints;
+        hints.insert(QStringLiteral("suppress-sound"), true);
+        hints.insert(QStringLiteral("desktop-entry"), QString::fromLatin1(identity::kIdentifier));
+        const bool with_file = actions_ && !notice.file.isEmpty();
+        auto message = notifications_call(QStringLiteral("Notify"));
+        message << QString::fromUtf8(identity::kProductName) << 0U << QString() << notice.title
+                << (markup_ ? notice.text.toHtmlEscaped() : notice.text)
+                << (with_file ? QStringList{kDefaultAction, kShowFileLabel} : QStringList())
+                << hints << -1;
+        auto bus = QDBusConnection::sessionBus();
+        if (!with_file) {
+            bus.send(message);  // the answer (an id) is of no use
+            return;
+        }
+        auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(message), this);
+        connect(watcher, &QDBusPendingCallWatcher::finished, this,
+                [this, watcher, file = notice.file] {
+                    QDBusPendingReply<uint> reply = *watcher;
+                    if (!reply.isError()) remember(reply.value(), file);
+                    watcher->deleteLater();
+                });
+    }
+
+    void remember(uint id, const QString& file) {
+        files_[id] = file;
+        if (files_.size() > kRememberedFiles) files_.erase(files_.begin());
+    }
+
+    bool known_ = false;
+    bool markup_ = false;
+    bool actions_ = false;
+    std::vector<Notice> waiting_;
+    std::map<uint, QString> files_;  // by notification id
+};
+
+void notify_on_event_loop(Notice notice) {
+    static QPointer<Notifier> notifier;
+    if (!notifier) notifier = new Notifier(QCoreApplication::instance());
+    notifier->notify(std::move(notice));
+}
+
+void notify(Notice notice) {
+    auto* application = QCoreApplication::instance();
+    if (!application) return;
+    if (QThread::currentThread() == application->thread()) {
+        notify_on_event_loop(std::move(notice));
+        return;
+    }
+    QMetaObject::invokeMethod(
+        application, [notice = std::move(notice)] { notify_on_event_loop(notice); },
+        Qt::QueuedConnection);
+}
+
+}  // namespace
+
+void send_desktop_notification(const std::string& title, const std::string& text) {
+    notify({QString::fromStdString(title), QString::fromStdString(text), {}});
+}
+
+void send_file_notification(const std::string& title, const std::string& text,
+                            const std::string& path) {
+    notify({QString::fromStdString(title), QString::fromStdString(text),
+            QString::fromStdString(path)});
+}
+
+}  // namespace ostrelka::shell
+
+#include "desktop_notifications.moc"

@@ -1,0 +1,119 @@
+#include "shell/page/web_page.h"
+
+#include <QAuthenticator>
+#include <QWebChannel>
+#include <QWebEngineClientCertificateSelection>
+#include <QWebEngineFileSystemAccessRequest>
+#include <QWebEngineNewWindowRequest>
+#include <QWebEngineQuotaRequest>
+#include <QWebEngineRegisterProtocolHandlerRequest>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+
+#include "shell/common/startup_timeline.h"
+#include "shell/common/url_conversion.h"
+#include "shell/page/authentication_dialog.h"
+#include "shell/page/hang_watch.h"
+#include "shell/page/leave_page_dialog.h"
+#include "shell/page/page_scripts.h"
+#include "shell/page/panel_page.h"
+
+namespace ostrelka::shell {
+
+WebPage::WebPage(QWebEngineProfile* profile, QObject* parent, const WindowSpec& spec,
+                 ShellContext shell, BridgeDispatcher dispatcher)
+    : QWebEnginePage(profile, parent),
+      on_navigation_(spec.on_navigation),
+      on_new_window_(spec.on_new_window) {
+    auto* channel = new QWebChannel(this);
+    channel->registerObject(
+        QLatin1String(kBridgeObjectName),
+        new BridgeEndpoint(std::move(shell), std::move(dispatcher), spec.label, this));
+    setWebChannel(channel, QWebEngineScript::MainWorld);
+    new HangWatch(this);
+
+    connect(this, &QWebEnginePage::newWindowRequested, this, &WebPage::on_new_window_requested);
+    if (startup_timeline_wanted()) {
+        // Which process draws which window, too: the benchmarks weigh them, the tests end them.
+        connect(this, &QWebEnginePage::loadFinished, this, [this, label = spec.label] {
+            mark_startup_moment("load-finished " + serialized(url()));
+            mark_startup_moment("renderer " + label + " " + std::to_string(renderProcessPid()));
+        });
+    }
+    answer_page_requests();
+    connect(this, &QWebEnginePage::urlChanged, this, &WebPage::admit_by_address);
+}
+
+// What only panel pages may do, decided by the page's address whenever it changes: the clipboard
+// for their copy and paste buttons (asked when a script reads or writes it) and full screen (the
+// engine refuses it at once where it is off; the window checks the asking origin again).
+void WebPage::admit_by_address(const QUrl& address) {
+    const bool panel = is_panel_page(address);
+    settings()->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, panel);
+    settings()->setAttribute(QWebEngineSettings::JavascriptCanPaste, panel);
+    settings()->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, panel);
+}
+
+void WebPage::answer_page_requests() {
+    // Every request a page can make is refused at once, so its promise or callback settles: the
+    // panel uses none of them (notifications go through the bridge), and a request left without
+    // an answer would keep the page waiting for ever.
+    connect(this, &QWebEnginePage::featurePermissionRequested, this,
+            [this](const QUrl& origin, Feature feature) {
+                setFeaturePermission(origin, feature, PermissionDeniedByUser);
+            });
+    // Full screen is the window's to answer (window/page_full_screen).
+    connect(this, &QWebEnginePage::quotaRequested, this,
+            [](QWebEngineQuotaRequest request) { request.reject(); });
+    connect(this, &QWebEnginePage::registerProtocolHandlerRequested, this,
+            [](QWebEngineRegisterProtocolHandlerRequest request) { request.reject(); });
+    connect(this, &QWebEnginePage::fileSystemAccessRequested, this,
+            [](QWebEngineFileSystemAccessRequest request) { request.reject(); });
+    connect(this, &QWebEnginePage::selectClientCertificate, this,
+            [](QWebEngineClientCertificateSelection selection) { selection.selectNone(); });
+
+    // Sign-in to a site or a proxy is the user's to answer.
+    connect(this, &QWebEnginePage::authenticationRequired, this,
+            [this](const QUrl& address, QAuthenticator* authenticator) {
+                QString host = address.host(QUrl::EncodeUnicode);
+                if (address.port() != -1)
+                    host += QLatin1Char(':') + QString::number(address.port());
+                ask_for_credentials(QWebEngineView::forPage(this), CredentialsAsker::site, host,
+                                    authenticator);
+            });
+    connect(this, &QWebEnginePage::proxyAuthenticationRequired, this,
+            [this](const QUrl&, QAuthenticator* authenticator, const QString& proxy_host) {
+                ask_for_credentials(QWebEngineView::forPage(this), CredentialsAsker::proxy,
+                                    proxy_host, authenticator);
+            });
+}
+
+// The engine asks its leave-page question (a page's beforeunload) through confirm(); it gets the
+// program's own dialog, every other confirm() the default one.
+bool WebPage::javaScriptConfirm(const QUrl& origin, const QString& message) {
+    if (!is_leave_page_question(message)) return QWebEnginePage::javaScriptConfirm(origin, message);
+    const bool leave = ask_to_leave_page(QWebEngineView::forPage(this));
+    if (!leave) emit leave_refused();
+    return leave;
+}
+
+bool WebPage::acceptNavigationRequest(const QUrl& address, NavigationType type,
+                                      bool is_main_frame) {
+    if (is_main_frame && startup_timeline_wanted()) {
+        mark_startup_moment("navigation " + serialized(address));
+    }
+    if (!is_main_frame || !on_navigation_) {
+        return QWebEnginePage::acceptNavigationRequest(address, type, is_main_frame);
+    }
+    // An address the URL standard cannot read is not the sign-in host; it proceeds.
+    const auto target = from_qurl(address);
+    return !target || on_navigation_(*target) == NavigationDecision::proceed;
+}
+
+void WebPage::on_new_window_requested(QWebEngineNewWindowRequest& request) {
+    // The request is never opened in a web view of its own: the policy decides where it goes.
+    if (!on_new_window_) return;
+    if (const auto requested = from_qurl(request.requestedUrl())) on_new_window_(*requested);
+}
+
+}  // namespace ostrelka::shell

@@ -1,0 +1,136 @@
+#include "shell/startup/application.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#include <cstdlib>
+#include <ranges>
+
+#include "common/identity.h"
+#include "links/single_instance.h"
+#include "shell/common/product_mark.h"
+#include "shell/common/startup_timeline.h"
+#include "shell/page/local_origin.h"
+#include "shell/qt_shell.h"
+#include "shell/startup/display_check.h"
+#include "shell/startup/orderly_exit.h"
+#include "shell/startup/program_restart.h"
+#include "shell/startup/rendering_choice.h"
+#include "shell/startup/shown_windows.h"
+#include "shell/startup/web_profile.h"
+#include "shell/window/browser_window.h"
+#include "shell/window/download_bridge.h"
+
+namespace ostrelka::shell {
+
+Application::Application(int argc, char** argv)
+    : argc_(argc),
+      argv_(argv),
+      executable_(own_executable()),
+      launch_arguments_(argv, argv + argc) {}
+
+Application::~Application() = default;
+
+void Application::register_facility(std::unique_ptr<Facility> facility) {
+    facilities_.push_back(std::move(facility));
+}
+
+void Application::install_dispatcher(BridgeDispatcher dispatcher) {
+    dispatcher_ = std::move(dispatcher);
+}
+
+void Application::install_setup(SetupSequence setup) {
+    setup_ = std::move(setup);
+}
+
+Status Application::build() {
+    mark_startup_moment("program");
+    const std::vector<std::string> arguments(argv_, argv_ + argc_);
+    for (const auto& facility : facilities_) {
+        if (auto status = facility->start_before_gui(arguments); !status) return status;
+    }
+    const auto platform = choose_display_platform();
+    if (!platform) return platform.error();
+
+    const bool software_drawing = choose_rendering();
+    register_local_scheme();
+    // Chosen for this process alone: the programs it starts (a browser, the restarted program)
+    // choose for themselves.
+    if (!platform->empty()) setenv("QT_QPA_PLATFORM", platform->c_str(), /*overwrite=*/1);
+    {
+        const NoOpenGlIntegration no_open_gl(software_drawing);
+        application_ = std::make_unique<QApplication>(argc_, argv_);
+    }
+    mark_startup_moment("application");
+    if (!platform->empty()) unsetenv("QT_QPA_PLATFORM");
+    QApplication::setApplicationName(QLatin1String(identity::kPackageName));
+    QApplication::setApplicationVersion(QLatin1String(identity::kVersion));
+    QApplication::setDesktopFileName(QLatin1String(identity::kIdentifier));
+    QApplication::setWindowIcon(product_mark_icon());
+    new OrderlyExit(application_.get());
+
+    shell_ = std::make_shared<QtShell>(
+        [this] { return web_profile(); }, dispatcher_, facilities_,
+        // Qt itself gives the first window the focus with this launch's own token.
+        LaunchCommandLine{links::working_directory_or_empty(), arguments, {}});
+    for (const auto& facility : facilities_) {
+        if (auto status = facility->start(*shell_); !status) return status;
+    }
+    return {};
+}
+
+// The web engine starts when the first window needs it. That window is shown by then, and it goes
+// on the screen first: the engine's start holds the event loop for a few hundred milliseconds.
+Expected<QWebEngineProfile*> Application::web_profile() {
+    if (profile_) return profile_;
+    put_shown_windows_on_screen();
+    auto profile = make_web_profile(nullptr, [this] { return shell_->start_transfer(); });
+    if (!profile) return profile.error();
+    profile_ = *profile;
+    mark_startup_moment("web-profile");
+    return profile_;
+}
+
+int Application::run() {
+    bool set_up = false;
+    QTimer::singleShot(0, application_.get(), [this, &set_up] {
+        set_up = static_cast<bool>(setup_(shell_));
+        mark_startup_moment("setup-done");
+        if (!set_up) QCoreApplication::exit(EXIT_FAILURE);
+    });
+    const int status = application_->exec();
+    shut_down(set_up);
+    // An installed update: the new version takes over with this launch's arguments. Nothing is
+    // left to report a failure to; the user can start it again.
+    if (shell_->restart_requested()) (void)start_detached(executable_, launch_arguments_);
+    return status;
+}
+
+void Application::shut_down(bool orderly) {
+    shell_->stop();
+    // Only a run that was set up ends in order (the placement file is saved then); after a failed
+    // setup the facilities merely let go of what would outlive the process.
+    for (const auto& facility : facilities_ | std::views::reverse) {
+        if (orderly) {
+            facility->exiting(*shell_);
+        } else {
+            facility->ending_at_once(*shell_);
+        }
+    }
+
+    if (profile_) end_unfinished_downloads(*profile_);
+    // Pages must be gone before their profile, and the profile before the web engine.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // Collected first: deleting a window also deletes top-level widgets it owns (its menus), which
+    // would leave dangling entries in the list being walked.
+    QList<BrowserWindow*> open_windows;
+    for (auto* widget : QApplication::topLevelWidgets()) {
+        if (auto* window = qobject_cast<BrowserWindow*>(widget)) open_windows.append(window);
+    }
+    qDeleteAll(open_windows);
+    delete profile_;
+    profile_ = nullptr;
+    application_.reset();
+}
+
+}  // namespace ostrelka::shell

@@ -1,0 +1,177 @@
+// The narrow interface through which the core reaches the running application. The Qt shell
+// implements it (src/shell); unit tests use the in-memory fake in tests/support.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "common/expected.h"
+#include "shell_interface/activation_token.h"
+#include "shell_interface/launch_command_line.h"
+#include "shell_interface/menu_bar.h"
+#include "shell_interface/shared_state.h"
+#include "url/url.h"
+
+namespace ostrelka {
+
+enum class NavigationDecision { proceed, cancel };
+
+// Asked before every top-level navigation of a window.
+using NavigationHandler = std::function<NavigationDecision(const url::Url& target)>;
+// Asked when a page wants a new window. The web view itself never opens one.
+using NewWindowHandler = std::function<void(const url::Url& requested)>;
+
+// Called on the event loop with the identifier of each normal menu entry the user chooses.
+using MenuHandler = std::function<void(const std::string& identifier)>;
+
+// Called on the event loop with each later launch that the single-instance guard handed over.
+using LaterLaunchHandler = std::function<void(const LaunchCommandLine&)>;
+
+// A download the web view is about to start: the handler may replace the destination path.
+struct DownloadStart {
+    std::optional<url::Url> source;
+    std::string proposed_path;  // may be empty
+    // The file name the page proposed, before the engine took any "/" in it as folders; may be
+    // empty. Preferred to the proposed path's file-name part.
+    std::string proposed_name;
+};
+struct DownloadFinish {
+    std::optional<url::Url> source;
+    std::optional<std::string> final_path;
+    bool succeeded = false;
+};
+struct DownloadHandler {
+    std::function<std::string(const DownloadStart&)> started;  // answers the destination path
+    std::function<void(const DownloadFinish&)> finished;
+};
+
+// What the system's package manager (PackageKit on Debian) made of a package file.
+struct PackageInstallAnswer {
+    enum class Result { installed, failed, no_package_manager };
+    Result result = Result::no_package_manager;
+    std::string failure;  // the package manager's own description, when it failed
+};
+
+// What a window shows when it is made: the embedded start page by asset name, or an address.
+struct LocalAsset {
+    std::string name;  // "index.html"
+};
+using WindowContent = std::variant<LocalAsset, url::Url>;
+
+struct WindowSpec {
+    std::string label;
+    std::string title;
+    int inner_width = 0;  // logical pixels
+    int inner_height = 0;
+    int min_inner_width = 0;
+    int min_inner_height = 0;
+    bool centred = true;
+    WindowContent content;
+    NavigationHandler on_navigation;
+    NewWindowHandler on_new_window;
+    DownloadHandler on_download;
+};
+
+// One window and its web view. Operations may be called from any thread; the shell carries them
+// to the event loop. Once the window has closed every operation fails.
+class ShellWindow {
+  public:
+    virtual ~ShellWindow() = default;
+
+    virtual const std::string& label() const = 0;
+    virtual Expected<bool> is_focused() const = 0;
+    virtual Expected<std::string> current_url() const = 0;  // serialized address of the page
+    virtual Status navigate(const url::Url& address) = 0;
+    virtual Status evaluate_script(const std::string& script) = 0;  // queued; result ignored
+    virtual Status show() = 0;
+    virtual Status unminimize() = 0;
+    virtual Status set_focus() = 0;
+    // set_focus for a launch the desktop started: the token lets the window manager give the
+    // focus although the user was working elsewhere, and the launch's startup notification ends.
+    virtual Status set_focus_for_launch(const ActivationToken& launch) = 0;
+    virtual Status set_zoom(double factor) = 0;
+    // This window's count: above 0 the fixed badge disc over its icon, and the largest count
+    // among the windows on the application's dock entry; 0 clears both for this window.
+    virtual Status set_badge(std::uint32_t count) = 0;
+};
+
+using WindowHandle = std::shared_ptr<ShellWindow>;
+
+// A transfer the application's dock entry counts in its progress while this object lives.
+// Callable from any thread.
+class TransferProgress {
+  public:
+    virtual ~TransferProgress() = default;
+    // Bytes so far, and the whole size when it is known.
+    virtual void update(std::uint64_t received, std::optional<std::uint64_t> total) = 0;
+};
+
+class Shell {
+  public:
+    virtual ~Shell() = default;
+
+    virtual SharedState& state() = 0;
+
+    // Windows, found by label. create_window may be called from any thread.
+    virtual WindowHandle find_window(const std::string& label) = 0;
+    virtual std::vector<WindowHandle> windows() = 0;
+    virtual Expected<WindowHandle> create_window(WindowSpec spec) = 0;
+
+    // The asynchronous runtime: runs the task on a worker thread of the pool, off the event loop.
+    // Update work may wait on the network for long, so it never takes a worker that opens windows.
+    enum class WorkerPool { windows, updates };
+    virtual void run_async(WorkerPool pool, std::function<void()> task) = 0;
+    // Runs the task on the event loop once `delay` has passed. A task still waiting when the event
+    // loop ends never runs.
+    virtual void run_later(std::chrono::milliseconds delay, std::function<void()> task) = 0;
+
+    // This launch's own command line.
+    virtual LaunchCommandLine launch_command_line() = 0;
+    // Later launches wait until a handler is set; each is answered once the handler has returned.
+    virtual void set_later_launch_handler(LaterLaunchHandler handler) = 0;
+
+    // Desktop facilities.
+    virtual Status hand_to_default_handler(const std::string& serialized_address) = 0;  // opener
+    virtual void notify(const std::string& title, const std::string& text) = 0;
+    // Like notify; activating the notification (a click on it) shows the file in its folder.
+    virtual void notify_about_file(const std::string& title, const std::string& text,
+                                   const std::string& path) {
+        (void)path;
+        notify(title, text);
+    }
+    // A transfer shown on the dock until the answer is destroyed; nothing where no dock is told.
+    virtual std::unique_ptr<TransferProgress> start_transfer() { return nullptr; }
+    virtual std::optional<std::uint32_t> idle_milliseconds() = 0;  // nullopt: system cannot say
+    virtual std::optional<std::string> downloads_folder() = 0;
+
+    // After an installer has taken over: the exit clean-up, without the orderly exit's window
+    // placement save, then the end of the process with status 0. Does not return in the program.
+    virtual void end_process_for_update() {}
+    // Installs a package file with the system's package manager and waits for its end, however
+    // long the user takes to authenticate. Called on a worker of the asynchronous runtime.
+    virtual PackageInstallAnswer install_package(const std::string& package_path) {
+        (void)package_path;
+        return {};
+    }
+    // The update's restart: the event loop ends in order, then the program's own executable starts
+    // again with this launch's arguments and this process ends with status 0. Returns at once.
+    virtual void restart_for_update() {}
+
+    // The application-wide menu: shown on every window, including windows made later. Fails when
+    // the shell cannot bind an entry.
+    virtual Status set_application_menu(const menu::MenuBar& /*bar*/) {
+        return Error{"not available"};
+    }
+    virtual void set_menu_handler(MenuHandler /*handler*/) {}
+};
+
+// The handle every callback receives. Copies are cheap and may be kept for the whole run.
+using ShellContext = std::shared_ptr<Shell>;
+
+}  // namespace ostrelka
