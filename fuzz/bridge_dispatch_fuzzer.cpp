@@ -6,33 +6,31 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bridge/command_table.h"
 #include "bridge/dispatcher.h"
 #include "support/fake_shell.h"
-
-namespace {
-
-constexpr const char* kCommands[] = {"bildir", "rozet",  "pencere",  "tarayici", "hedef",
-                                     "bosta",  "magaza", "guncelle", "surum",    "rozet "};
-
-}  // namespace
+#include "support/panel.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
-    const std::string command = kCommands[data[0] % std::size(kCommands)];
+    // Every command of the table, and one near miss that no table holds.
+    const auto& table = ostrelka::bridge::kCommandTable;
+    const std::size_t pick = data[0] % (table.size() + 1);
+    const std::string command = pick < table.size() ? std::string(table[pick].wire_name) : "rozet ";
     const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
     auto args = nlohmann::json::parse(text, nullptr, false);
     if (args.is_discarded()) args = {{"baslik", text}, {"metin", text}, {"url", text}};
 
     auto shell = std::make_shared<ostrelka::testing::FakeShell>();
-    shell->add_window("main", "https://panel.localhost/panel");
+    shell->add_window("main", ostrelka::testing::kPanelRoot + "/panel");
     shell->state().hedef.replace(text);
     shell->idle_ms = static_cast<std::uint32_t>(size * 997);
     const ostrelka::bridge::BridgeCaller caller{"main", (data[0] & 0x80) != 0,
-                                                "https://panel.localhost/panel", true};
+                                                ostrelka::testing::kPanelRoot + "/panel", true};
     // An update endpoint that nothing listens on: an admitted guncelle fails fast, offline.
     static const auto dispatch = ostrelka::bridge::make_bridge_dispatcher(
-        {ostrelka::update::make_updater_settings({"https://127.0.0.1:9/guncelleme.json"}, "anahtar")
-             .value()});
+        ostrelka::update::make_updater_settings({"https://127.0.0.1:9/guncelleme.json"}, "anahtar")
+            .value());
     int replies = 0;
     dispatch(shell, caller, command, args, [&replies](ostrelka::bridge::BridgeAnswer answer) {
         ++replies;

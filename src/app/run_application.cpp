@@ -38,7 +38,7 @@ void run_application(int argc, char** argv) {
     if (!configuration) fail_startup(configuration.error().message);
 
     // The shared states Yakinlik and Hedef are created with the shell, in that order.
-    application.install_dispatcher(bridge::make_bridge_dispatcher({configuration->updater}));
+    application.install_dispatcher(bridge::make_bridge_dispatcher(configuration->updater));
     application.install_setup([](const ShellContext& shell) {
         auto status = setup_application(shell);
         if (!status) report_startup_failure(status.message());

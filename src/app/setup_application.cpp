@@ -3,6 +3,7 @@
 #include "links/launch.h"
 #include "menu/build_app_menu.h"
 #include "menu/handle_menu_choice.h"
+#include "web/local_origin.h"
 #include "web/window_factory.h"
 
 namespace ostrelka {
@@ -23,7 +24,8 @@ Status setup_application(const ShellContext& shell) {
         if (auto alive = weak.lock()) menu::handle_menu_choice(alive, identifier);
     });
 
-    auto main_window = web::build_window(shell, web::kMainWindowLabel, LocalAsset{kStartPageAsset});
+    auto main_window =
+        web::build_window(shell, web::kMainWindowLabel, LocalAsset{web::kStartPageAsset});
     if (!main_window) return main_window.error();
     return {};
 }

@@ -7,8 +7,6 @@
 
 namespace ostrelka {
 
-inline constexpr char kStartPageAsset[] = "index.html";
-
 // Fails when a step that must succeed fails; the shell then ends the process before any window
 // shows.
 Status setup_application(const ShellContext& shell);

@@ -83,19 +83,20 @@ void store_edition(const CommandCall&, BridgeReply reply) {
 // Network steps and the installation run off the event loop. An installed update restarts the
 // program and an installer that took over ends it: neither is answered.
 void update(const CommandCall& call, BridgeReply reply) {
-    call.shell->run_async(Shell::WorkerPool::updates, [shell = call.shell, settings = call.settings,
-                                                       reply = std::move(reply)] {
-        const auto result = update::run_program_update(shell, settings->updater);
-        switch (result.outcome) {
-            case update::UpdateOutcome::no_update:
-                return reply(false);
-            case update::UpdateOutcome::installed:
-            case update::UpdateOutcome::handed_to_installer:
-                return;
-            default:
-                return reject(reply, update_failure_text(result));
-        }
-    });
+    call.shell->run_async(
+        Shell::WorkerPool::updates,
+        [shell = call.shell, settings = call.updater_settings, reply = std::move(reply)] {
+            const auto result = update::run_program_update(shell, *settings);
+            switch (result.outcome) {
+                case update::UpdateOutcome::no_update:
+                    return reply(false);
+                case update::UpdateOutcome::installed:
+                case update::UpdateOutcome::handed_to_installer:
+                    return;
+                default:
+                    return reject(reply, update_failure_text(result));
+            }
+        });
 }
 
 void version(const CommandCall&, BridgeReply reply) {

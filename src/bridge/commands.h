@@ -13,7 +13,7 @@ struct CommandCall {
     ShellContext shell;
     BridgeCaller caller;
     nlohmann::json args;
-    std::shared_ptr<const BridgeSettings> settings;
+    std::shared_ptr<const update::UpdaterSettings> updater_settings;  // the run's, fixed at start
 };
 
 using Command = void (*)(const CommandCall& call, BridgeReply reply);

@@ -9,17 +9,17 @@
 
 namespace ostrelka::bridge {
 
-BridgeDispatcher make_bridge_dispatcher(BridgeSettings settings) {
-    return [shared = std::make_shared<const BridgeSettings>(std::move(settings))](
+BridgeDispatcher make_bridge_dispatcher(update::UpdaterSettings updater_settings) {
+    return [shared = std::make_shared<const update::UpdaterSettings>(std::move(updater_settings))](
                ShellContext shell, const BridgeCaller& caller, const std::string& command,
                const nlohmann::json& args, BridgeReply reply) {
-        const auto* row = find_command(command);
-        if (!row || !is_row_permitted(*row, caller.window_label,
-                                      CallingPage{caller.local_page, caller.page_url})) {
+        if (!is_command_permitted(command, caller.window_label,
+                                  CallingPage{caller.local_page, caller.page_url})) {
             reply(Rejection{refused_text(command)});
             return;
         }
-        row->handler(CommandCall{std::move(shell), caller, args, shared}, std::move(reply));
+        find_command(command)->handler(CommandCall{std::move(shell), caller, args, shared},
+                                       std::move(reply));
     };
 }
 

@@ -28,11 +28,6 @@ struct Rejection {
 using BridgeAnswer = std::variant<nlohmann::json, Rejection>;
 using BridgeReply = std::function<void(BridgeAnswer)>;
 
-// What the commands read of the run's configuration, fixed at start.
-struct BridgeSettings {
-    update::UpdaterSettings updater;
-};
-
 // Checks a call against the permission table, then runs the command. `reply` is called exactly
 // once, on the event loop for most commands and on a worker for the asynchronous ones.
 using BridgeDispatcher =
@@ -40,6 +35,6 @@ using BridgeDispatcher =
                        const nlohmann::json& args, BridgeReply reply)>;
 
 // The dispatcher of a run with these settings.
-BridgeDispatcher make_bridge_dispatcher(BridgeSettings settings);
+BridgeDispatcher make_bridge_dispatcher(update::UpdaterSettings updater_settings);
 
 }  // namespace ostrelka::bridge

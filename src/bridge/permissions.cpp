@@ -18,14 +18,9 @@ bool matches_panel_page_pattern(const std::string& page_url) {
 bool is_command_permitted(std::string_view command, std::string_view window_label,
                           const CallingPage& page) {
     const auto* row = bridge::find_command(command);
-    return row && is_row_permitted(*row, window_label, page);
-}
-
-bool is_row_permitted(const bridge::CommandRow& row, std::string_view window_label,
-                      const CallingPage& page) {
-    if (row.windows != "*" && row.windows != window_label) return false;
-    return page.local ? row.from_start_page
-                      : row.from_panel_page && matches_panel_page_pattern(page.url);
+    if (!row || (row->windows != "*" && row->windows != window_label)) return false;
+    return page.local ? row->from_start_page
+                      : row->from_panel_page && matches_panel_page_pattern(page.url);
 }
 
 }  // namespace ostrelka

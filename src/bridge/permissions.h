@@ -13,14 +13,7 @@ struct CallingPage {
     std::string url;
 };
 
-namespace bridge {
-struct CommandRow;
-}
-
 bool is_command_permitted(std::string_view command, std::string_view window_label,
                           const CallingPage& page);
-// The same check for a command whose row the caller has already found.
-bool is_row_permitted(const bridge::CommandRow& row, std::string_view window_label,
-                      const CallingPage& page);
 
 }  // namespace ostrelka

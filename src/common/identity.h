@@ -8,8 +8,6 @@ namespace ostrelka::identity {
 inline constexpr char kProductName[] = "Ostrelka";  // also every window's title
 inline constexpr const auto& kVersion = build_config::kVersion;
 inline constexpr char kIdentifier[] = "com.dorvane.ostrelka";
-inline constexpr char kDescription[] = "Ostrelka masaüstü uygulaması";
-inline constexpr char kAuthors[] = "Dorvane";
 inline constexpr char kPackageName[] = "ostrelka";
 
 }  // namespace ostrelka::identity

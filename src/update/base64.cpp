@@ -3,7 +3,6 @@
 namespace ostrelka::update {
 namespace {
 
-constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 constexpr std::uint8_t kNotInAlphabet = 0xFF;
 
 std::uint8_t value_of(char c) {
@@ -55,27 +54,6 @@ Expected<std::vector<std::uint8_t>> decode_base64(std::string_view text) {
     }
     if (offset != text.size()) return failure_at(text, offset);
     return bytes;
-}
-
-std::string encode_base64(std::span<const std::uint8_t> bytes) {
-    std::string text;
-    text.reserve((bytes.size() + 2) / 3 * 4);
-    std::size_t i = 0;
-    for (; i + 3 <= bytes.size(); i += 3) {
-        const std::uint32_t group = (bytes[i] << 16) | (bytes[i + 1] << 8) | bytes[i + 2];
-        for (int shift = 18; shift >= 0; shift -= 6)
-            text.push_back(kAlphabet[(group >> shift) & 63]);
-    }
-    const std::size_t rest = bytes.size() - i;
-    if (rest > 0) {
-        std::uint32_t group = bytes[i] << 16;
-        if (rest == 2) group |= bytes[i + 1] << 8;
-        text.push_back(kAlphabet[(group >> 18) & 63]);
-        text.push_back(kAlphabet[(group >> 12) & 63]);
-        text.push_back(rest == 2 ? kAlphabet[(group >> 6) & 63] : '=');
-        text.push_back('=');
-    }
-    return text;
 }
 
 }  // namespace ostrelka::update

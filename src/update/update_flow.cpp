@@ -62,8 +62,7 @@ UpdateResult run_update_flow(const UpdateFlowInputs& inputs, std::function<void(
     if (!inputs.settings)
         return {UpdateOutcome::preparation_failed, inputs.settings.error().message};
     UpdaterConfig config{
-        inputs.settings->endpoints,
-        inputs.settings->public_key,
+        *inputs.settings,
         identity::kProductName,
         identity::kVersion,
         this_build_platform_keys(),

@@ -23,7 +23,7 @@ Error download_status_failure(long status) {
 }  // namespace
 
 Expected<Updater> Updater::prepare(UpdaterConfig config) {
-    if (config.endpoints.empty()) return Error{"Updater does not have any endpoints set."};
+    if (config.settings.endpoints.empty()) return Error{"Updater does not have any endpoints set."};
     auto current = version::SemanticVersion::parse(config.current_version);
     if (!current) return current.error();
     return Updater(std::move(config), std::move(*current));
@@ -32,7 +32,7 @@ Expected<Updater> Updater::prepare(UpdaterConfig config) {
 Expected<std::optional<Release>> Updater::check() const {
     std::optional<Error> remembered;
     std::optional<Manifest> manifest;
-    for (const auto& endpoint : config_.endpoints) {
+    for (const auto& endpoint : config_.settings.endpoints) {
         auto result = http_get(endpoint.href(), "application/json", config_.http);
         if (!result.response) {
             const auto& failure = result.failure;
@@ -91,7 +91,7 @@ Expected<std::vector<std::uint8_t>> Updater::download(const Release& release,
 }
 
 Status Updater::verify(const Release& release, std::span<const std::uint8_t> package) const {
-    return verify_minisign(package, release.signature, config_.public_key,
+    return verify_minisign(package, release.signature, config_.settings.public_key,
                            release.version.to_string());
 }
 

@@ -14,6 +14,7 @@
 #include "update/http_client.h"
 #include "update/package_installer_handoff.h"
 #include "update/rfc3339.h"
+#include "update/updater_settings.h"
 #include "url/url.h"
 #include "version/semver.h"
 
@@ -23,8 +24,7 @@ namespace ostrelka::update {
 inline constexpr std::uintmax_t kDefaultExtractionLimit = std::uintmax_t{2} << 30;
 
 struct UpdaterConfig {
-    std::vector<url::Url> endpoints;  // asked in this order
-    std::string public_key;           // minisign public key text, Base64
+    UpdaterSettings settings;  // the endpoints, asked in their order, and the public key
     std::string product_name;
     std::string current_version;
     std::vector<std::string> platform_keys;  // candidates, most specific first

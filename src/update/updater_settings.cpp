@@ -17,7 +17,6 @@ Expected<UpdaterSettings> make_updater_settings(const std::vector<std::string>& 
         settings.endpoints.push_back(std::move(endpoint).value());
     }
     settings.public_key = std::move(public_key);
-    settings.windows_installer_mode = "passive";
     return settings;
 }
 

@@ -10,9 +10,8 @@
 namespace ostrelka::update {
 
 struct UpdaterSettings {
-    std::vector<url::Url> endpoints;     // asked in this order
-    std::string public_key;              // minisign public key file, Base64 as one line
-    std::string windows_installer_mode;  // "passive"
+    std::vector<url::Url> endpoints;  // asked in this order
+    std::string public_key;           // minisign public key file, Base64 as one line
 };
 
 // Reads the updater settings from the given endpoint texts; every endpoint must be https.

@@ -32,7 +32,7 @@ Status hand_to_package_installer(const std::filesystem::path& package) {
     std::vector<std::string> arguments = win32::command_line_arguments();
     if (!arguments.empty()) arguments.erase(arguments.begin());  // the executable path
     const std::string path = win32::to_utf8(package.wstring());
-    // The program's installer mode is "passive" in its updater settings, with no extra arguments.
+    // The program's installer mode: passive (progress only, no questions), no extra arguments.
     constexpr auto mode = windows::InstallerMode::passive;
     const auto command = package.extension() == L".msi"
                              ? windows::msi_command(path, mode, arguments, {}, system_root())

@@ -40,22 +40,4 @@ Status write_registry_entries(const std::vector<RegistryEntry>& entries) {
     return {};
 }
 
-std::optional<std::wstring> read_registry_text(const std::wstring& key,
-                                               const std::wstring& value_name) {
-    const wchar_t* name = value_name.empty() ? nullptr : value_name.c_str();
-    DWORD size = 0;
-    if (RegGetValueW(HKEY_CURRENT_USER, key.c_str(), name, RRF_RT_REG_SZ, nullptr, nullptr,
-                     &size) != ERROR_SUCCESS) {
-        return std::nullopt;
-    }
-    std::wstring text(size / sizeof(wchar_t), L'\0');
-    if (RegGetValueW(HKEY_CURRENT_USER, key.c_str(), name, RRF_RT_REG_SZ, nullptr, text.data(),
-                     &size) != ERROR_SUCCESS) {
-        return std::nullopt;
-    }
-    text.resize(size / sizeof(wchar_t));
-    while (!text.empty() && text.back() == L'\0') text.pop_back();
-    return text;
-}
-
 }  // namespace ostrelka::win32

@@ -2,7 +2,6 @@
 // program never writes them while it runs; the installer does, and tests check them here.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,10 +24,5 @@ std::vector<RegistryEntry> scheme_registration_entries(std::string_view scheme,
 // Creates the keys (non-volatile, KEY_READ | KEY_WRITE) and sets the values under
 // HKEY_CURRENT_USER.
 Status write_registry_entries(const std::vector<RegistryEntry>& entries);
-
-// A REG_SZ value under HKEY_CURRENT_USER, or nothing when the key or value is missing or of
-// another type.
-std::optional<std::wstring> read_registry_text(const std::wstring& key,
-                                               const std::wstring& value_name);
 
 }  // namespace ostrelka::win32

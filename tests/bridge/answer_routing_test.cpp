@@ -2,11 +2,12 @@
 #include <gtest/gtest.h>
 
 #include "bridge/answer_routing.h"
+#include "support/panel.h"
 
 namespace ostrelka::bridge {
 namespace {
 
-constexpr char kPanel[] = "https://panel.localhost:443";
+const std::string kPanel = testing::kPanelRoot + ":443";
 
 TEST(AnswerRouting, AnswersTheDocumentThatAskedWhileItIsTheLatest) {
     AnswerRouting routing;
@@ -27,7 +28,7 @@ TEST(AnswerRouting, DropsAnAnswerOnceAnotherDocumentOfTheSameOriginHasCalled) {
 TEST(AnswerRouting, DropsAnAnswerWhenThePageHasMovedToAnotherOrigin) {
     AnswerRouting routing;
     const auto call = routing.call_arrived("belge-1", kPanel);
-    EXPECT_FALSE(routing.may_answer(call, "https://panel.localhost:8443"));
+    EXPECT_FALSE(routing.may_answer(call, testing::kPanelRoot + ":8443"));
     EXPECT_FALSE(routing.may_answer(call, "https://evil.example:443"));
 }
 

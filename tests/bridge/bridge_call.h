@@ -8,14 +8,13 @@
 #include <nlohmann/json.hpp>
 
 #include "bridge/dispatcher.h"
-#include "common/build_config.h"
 #include "support/fake_shell.h"
+#include "support/panel.h"
 
 namespace ostrelka::testing {
 
 inline bridge::BridgeCaller panel_caller(std::string label = "main") {
-    return {std::move(label), false, std::string("https://") + build_config::kPanelHost + "/panel",
-            true};
+    return {std::move(label), false, testing::kPanelRoot + "/panel", true};
 }
 
 inline bridge::BridgeCaller start_page_caller(std::string label = "main") {
@@ -42,8 +41,7 @@ inline std::shared_ptr<CapturedAnswer> call_bridge(
     const std::string& command, const nlohmann::json& args = nlohmann::json::object()) {
     auto captured = std::make_shared<CapturedAnswer>();
     static const auto dispatch = bridge::make_bridge_dispatcher(
-        {update::make_updater_settings({"https://127.0.0.1:9/guncelleme.json"}, "anahtar")
-             .value()});
+        update::make_updater_settings({"https://127.0.0.1:9/guncelleme.json"}, "anahtar").value());
     dispatch(shell, caller, command, args, [captured](bridge::BridgeAnswer answer) {
         ++captured->replies;
         captured->answer = std::move(answer);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "bridge_call.h"
+#include "support/panel.h"
 
 namespace ostrelka::testing {
 namespace {
@@ -31,14 +32,14 @@ TEST(Commands, WrongArgumentShapesAreRejectedNamingTheArgumentAndDoNothing) {
         {"rozet", {{"sayi", 1e300}}, "sayi"},
         {"rozet", {{"sayi", true}}, "sayi"},
         {"rozet", {{"sayi", nullptr}}, "sayi"},
-        {"pencere", {{"url", json::object({{"href", "https://panel.localhost/"}})}}, "url"},
-        {"pencere", json("https://panel.localhost/"), "url"},
+        {"pencere", {{"url", json::object({{"href", testing::kPanelRoot + "/"}})}}, "url"},
+        {"pencere", json(testing::kPanelRoot + "/"), "url"},
         {"tarayici", {{"url", false}}, "url"},
         {"tarayici", json::object(), "url"},
     };
     for (const auto& c : cases) {
         auto shell = std::make_shared<FakeShell>();
-        auto window = shell->add_window("main", "https://panel.localhost/panel");
+        auto window = shell->add_window("main", testing::kPanelRoot + "/panel");
         auto answer = call_bridge(shell, panel_caller(), c.command, c.args);
         shell->run_pending_tasks();
         EXPECT_EQ(answer->rejection(), std::string("Eksik ya da geçersiz argüman: ") + c.named)
@@ -78,8 +79,8 @@ TEST(Bildir, CutsByCodePointsAndAnswersNull) {
 
 TEST(Rozet, ChangesOnlyTheCallingWindowsBadge) {
     auto shell = std::make_shared<FakeShell>();
-    auto main_window = shell->add_window("main", "https://panel.localhost/panel");
-    auto other = shell->add_window("p-1", "https://panel.localhost/takvim");
+    auto main_window = shell->add_window("main", testing::kPanelRoot + "/panel");
+    auto other = shell->add_window("p-1", testing::kPanelRoot + "/takvim");
 
     for (const auto& [count, held] : std::vector<std::pair<json, std::uint32_t>>{
              {5, 5}, {12, 12}, {0, 0}, {4294967295U, 4294967295U}, {3.0, 3}, {0.0, 0}}) {
@@ -92,7 +93,7 @@ TEST(Rozet, ChangesOnlyTheCallingWindowsBadge) {
 
 TEST(Rozet, CallerThatIsNotAWindowsWebViewIsRejected) {
     auto shell = std::make_shared<FakeShell>();
-    auto window = shell->add_window("main", "https://panel.localhost/panel");
+    auto window = shell->add_window("main", testing::kPanelRoot + "/panel");
     auto caller = panel_caller();
     caller.is_window_webview = false;
     EXPECT_EQ(call_bridge(shell, caller, "rozet", {{"sayi", 5}})->rejection(),
@@ -104,7 +105,7 @@ TEST(Rozet, CallerThatIsNotAWindowsWebViewIsRejected) {
 
 TEST(Rozet, BadgeFailureIsNotReported) {
     auto shell = std::make_shared<FakeShell>();
-    shell->add_window("main", "https://panel.localhost/panel")->fail_all = true;
+    shell->add_window("main", testing::kPanelRoot + "/panel")->fail_all = true;
     EXPECT_TRUE(call_bridge(shell, panel_caller(), "rozet", {{"sayi", 1}})->resolved_with(nullptr));
 }
 
@@ -115,7 +116,7 @@ TEST(Pencere, RunsOffTheEventLoopAndOpensOnlyPanelAddresses) {
         {"", "Geçersiz adres"},
         {"https://", "Geçersiz adres"},
         {"https://example.com/takvim", "Yalnızca panel sayfaları açılabilir"},
-        {"http://panel.localhost/takvim", "Yalnızca panel sayfaları açılabilir"},
+        {"http://" + testing::kPanelHost + "/takvim", "Yalnızca panel sayfaları açılabilir"},
         {"javascript:alert(1)", "Yalnızca panel sayfaları açılabilir"},
     };
     for (const auto& [address, reason] : rejected) {
@@ -126,26 +127,26 @@ TEST(Pencere, RunsOffTheEventLoopAndOpensOnlyPanelAddresses) {
     EXPECT_TRUE(shell->specs.empty());
 
     auto answer =
-        call_bridge(shell, panel_caller(), "pencere", {{"url", "https://panel.localhost/takvim"}});
+        call_bridge(shell, panel_caller(), "pencere", {{"url", testing::kPanelRoot + "/takvim"}});
     EXPECT_EQ(answer->replies, 0);  // queued on the asynchronous runtime
     shell->run_pending_tasks();
     EXPECT_TRUE(answer->resolved_with(nullptr));
     ASSERT_EQ(shell->specs.size(), 1U);
     EXPECT_EQ(shell->specs[0].label, "p-1");
-    EXPECT_EQ(std::get<url::Url>(shell->specs[0].content).href(), "https://panel.localhost/takvim");
+    EXPECT_EQ(std::get<url::Url>(shell->specs[0].content).href(), testing::kPanelRoot + "/takvim");
 }
 
 TEST(Pencere, WindowCreationFailureRejectsWithTheShellsTextAndUsesUpTheNumber) {
     auto shell = std::make_shared<FakeShell>();
     shell->fail_window_creation = true;
     auto failed =
-        call_bridge(shell, panel_caller(), "pencere", {{"url", "https://panel.localhost/a"}});
+        call_bridge(shell, panel_caller(), "pencere", {{"url", testing::kPanelRoot + "/a"}});
     shell->run_pending_tasks();
     EXPECT_EQ(failed->rejection(), "window creation failed");
 
     shell->fail_window_creation = false;
     auto opened =
-        call_bridge(shell, panel_caller(), "pencere", {{"url", "https://panel.localhost/b"}});
+        call_bridge(shell, panel_caller(), "pencere", {{"url", testing::kPanelRoot + "/b"}});
     shell->run_pending_tasks();
     EXPECT_TRUE(opened->resolved_with(nullptr));
     ASSERT_EQ(shell->specs.size(), 1U);
@@ -176,7 +177,7 @@ TEST(Bosta, WholeSecondsOfIdleTimeAndZeroWhenUnknown) {
 TEST(Guncelle, RunsInTheUpdatePoolApartFromWindows) {
     auto shell = std::make_shared<FakeShell>();
     auto answer = call_bridge(shell, panel_caller(), "guncelle", {{"ignored", 1}});
-    (void)call_bridge(shell, panel_caller(), "pencere", {{"url", "https://panel.localhost/a"}});
+    (void)call_bridge(shell, panel_caller(), "pencere", {{"url", testing::kPanelRoot + "/a"}});
     EXPECT_EQ(answer->replies, 0);
     EXPECT_EQ(shell->task_pools,
               (std::vector{Shell::WorkerPool::updates, Shell::WorkerPool::windows}));

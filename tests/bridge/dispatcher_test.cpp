@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "bridge_call.h"
+#include "support/panel.h"
 
 namespace ostrelka::testing {
 namespace {
@@ -9,8 +10,9 @@ using nlohmann::json;
 
 TEST(Dispatcher, RefusedCallsRejectWithTheCommandNameAndChangeNothing) {
     auto shell = std::make_shared<FakeShell>();
-    shell->state().hedef.replace("https://panel.localhost/gorevler");
-    const bridge::BridgeCaller foreign{"main", false, "http://panel.localhost/panel", true};
+    shell->state().hedef.replace(testing::kPanelRoot + "/gorevler");
+    const bridge::BridgeCaller foreign{"main", false, "http://" + testing::kPanelHost + "/panel",
+                                       true};
 
     EXPECT_EQ(call_bridge(shell, foreign, "hedef")->rejection(),
               "Bu komut bu sayfada kullanılamaz: hedef");
@@ -23,7 +25,7 @@ TEST(Dispatcher, RefusedCallsRejectWithTheCommandNameAndChangeNothing) {
         call_bridge(shell, start_page_caller(), "plugin:event|listen", json(nullptr))->rejection(),
         "Bu komut bu sayfada kullanılamaz: plugin:event|listen");
 
-    EXPECT_EQ(shell->state().hedef.take(), "https://panel.localhost/gorevler");
+    EXPECT_EQ(shell->state().hedef.take(), testing::kPanelRoot + "/gorevler");
 }
 
 TEST(Dispatcher, EchoedNameIsShortValidUtf8) {
@@ -43,9 +45,9 @@ TEST(Dispatcher, VersionQueryAnswersFromStartPageAndPanel) {
 TEST(Dispatcher, HedefTakesThePendingTargetOnce) {
     auto shell = std::make_shared<FakeShell>();
     EXPECT_TRUE(call_bridge(shell, start_page_caller(), "hedef")->resolved_with(nullptr));
-    shell->state().hedef.replace("https://panel.localhost/takvim?gun=3");
+    shell->state().hedef.replace(testing::kPanelRoot + "/takvim?gun=3");
     EXPECT_TRUE(call_bridge(shell, start_page_caller(), "hedef", json::array())
-                    ->resolved_with("https://panel.localhost/takvim?gun=3"));
+                    ->resolved_with(testing::kPanelRoot + "/takvim?gun=3"));
     EXPECT_TRUE(call_bridge(shell, panel_caller("p-1"), "hedef")->resolved_with(nullptr));
 }
 

@@ -5,11 +5,18 @@
 #include <string>
 #include <vector>
 
+#include "bridge/command_table.h"
+#include "support/panel.h"
+
 namespace ostrelka {
 namespace {
 
-const std::vector<std::string> kApplicationCommands = {
-    "bildir", "bosta", "guncelle", "hedef", "magaza", "pencere", "rozet", "tarayici", "surum"};
+std::vector<std::string> every_command() {
+    std::vector<std::string> names;
+    for (const auto& row : bridge::kCommandTable) names.emplace_back(row.wire_name);
+    return names;
+}
+const std::vector<std::string> kApplicationCommands = every_command();
 
 CallingPage remote(std::string url) {
     return {false, std::move(url)};
@@ -19,9 +26,10 @@ const CallingPage kLocal{true, ""};
 TEST(Permissions, PanelPagesInAnyWindowMayCallEveryCommand) {
     for (const auto& command : kApplicationCommands) {
         for (const char* label : {"main", "p-1", "p-42"}) {
-            for (const char* page :
-                 {"https://panel.localhost/panel", "https://panel.localhost/gorevler/12?x=1#son",
-                  "https://PANEL.localhost:443/", "https://u:p@panel.localhost/"}) {
+            for (const std::string& page :
+                 {testing::kPanelRoot + "/panel", testing::kPanelRoot + "/gorevler/12?x=1#son",
+                  "https://" + testing::upper_case(testing::kPanelHost) + ":443/",
+                  "https://u:p@" + testing::kPanelHost + "/"}) {
                 EXPECT_TRUE(is_command_permitted(command, label, remote(page)))
                     << command << " " << label << " " << page;
             }
@@ -30,20 +38,20 @@ TEST(Permissions, PanelPagesInAnyWindowMayCallEveryCommand) {
 }
 
 TEST(Permissions, ForeignOrLookAlikePagesMayCallNothing) {
-    const char* pages[] = {
-        "http://panel.localhost/panel",
-        "https://panel.localhost:8443/panel",
+    const std::string pages[] = {
+        "http://" + testing::kPanelHost + "/panel",
+        testing::kPanelRoot + ":8443/panel",
         "https://accounts.google.com/panel",
-        "https://panel.localhost@evil.example/",
-        "https://evil.panel.localhost/panel",
-        "https://panel.localhost.evil.example/panel",
-        "https://panel.localhost./panel",
-        "wss://panel.localhost/panel",
+        testing::kPanelRoot + "@evil.example/",
+        "https://evil." + testing::kPanelHost + "/panel",
+        testing::kPanelRoot + ".evil.example/panel",
+        testing::kPanelRoot + "./panel",
+        "wss://" + testing::kPanelHost + "/panel",
         "not a url",
         "",
     };
     for (const auto& command : kApplicationCommands) {
-        for (const char* page : pages) {
+        for (const auto& page : pages) {
             EXPECT_FALSE(is_command_permitted(command, "main", remote(page)))
                 << command << " " << page;
         }
@@ -61,7 +69,7 @@ TEST(Permissions, UnknownOrMiscasedCommandsAreRefusedEverywhere) {
     for (const char* command : {"Bildir", "BILDIR", "bildir ", "", "plugin:event|emit", "notify",
                                 "open", "window", "hedeff", "surumm"}) {
         EXPECT_FALSE(is_command_permitted(command, "main", kLocal)) << command;
-        EXPECT_FALSE(is_command_permitted(command, "main", remote("https://panel.localhost/")));
+        EXPECT_FALSE(is_command_permitted(command, "main", remote(testing::kPanelRoot + "/")));
     }
 }
 

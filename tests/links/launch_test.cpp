@@ -4,14 +4,15 @@
 
 #include "links/target_delivery.h"
 #include "support/fake_shell.h"
+#include "support/panel.h"
 
 namespace ostrelka::links {
 namespace {
 
 using testing::FakeShell;
 
-const std::string P = "https://panel.localhost";
-const std::string kStartPage = "ostrelka-app://local/index.html";
+const std::string P = testing::kPanelRoot;  // short, for the tables
+const std::string kStartPage = testing::kStartPageAddress;
 const std::vector<std::string> kFocused{"show", "unminimize", "focus"};
 
 TEST(LinkRule, NeedsExactlyOneAbsoluteAddressOfOurScheme) {
@@ -23,7 +24,7 @@ TEST(LinkRule, NeedsExactlyOneAbsoluteAddressOfOurScheme) {
         {{"prog"}, std::nullopt},
         {{}, std::nullopt},
         {{"prog", "ostrelka://a", "ostrelka://b"}, std::nullopt},
-        {{"prog", "https://panel.localhost/"}, std::nullopt},
+        {{"prog", P + "/"}, std::nullopt},
         {{"prog", "ostrelkax://gorevler"}, std::nullopt},
         {{"prog", "gorevler"}, std::nullopt},
         {{"prog", ""}, std::nullopt},
@@ -89,7 +90,7 @@ TEST_F(HandleLaunch, LaterLaunchWithoutAUsableLinkOnlyBringsTheMainWindowForward
                                                       {"prog", "ostrelka://a", "ostrelka://b"},
                                                       {"prog", "ostrelka://../b"},
                                                       {"prog", "ostrelka://a..b"},
-                                                      {"prog", "https://panel.localhost/a"}}) {
+                                                      {"prog", P + "/a"}}) {
         main->calls.clear();
         launch(arguments);
         EXPECT_EQ(main->calls, kFocused) << arguments.size();

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <future>
+#include "support/scratch_folder.h"
 
 namespace ostrelka::links {
 namespace {
@@ -20,13 +21,8 @@ using namespace std::chrono_literals;
 
 // A private folder per test, as the runtime folder would be.
 struct InstanceFolder : ::testing::Test {
-    std::string folder;
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "instance-test-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
-    }
-    void TearDown() override { fs::remove_all(folder); }
+    ostrelka::testing::ScratchFolder scratch{"instance-test"};
+    const std::string folder = scratch.path().string();
 
     std::string socket_file() const { return folder + "/com.dorvane.ostrelka-siw"; }
 

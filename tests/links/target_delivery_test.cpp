@@ -3,14 +3,15 @@
 #include <gtest/gtest.h>
 
 #include "support/fake_shell.h"
+#include "support/panel.h"
 
 namespace ostrelka::links {
 namespace {
 
 using testing::FakeShell;
 
-const std::string P = "https://panel.localhost";
-const std::string kStartPage = "ostrelka-app://local/index.html";
+const std::string P = testing::kPanelRoot;  // short, for the tables
+const std::string kStartPage = testing::kStartPageAddress;
 
 struct Delivery : ::testing::Test {
     std::shared_ptr<FakeShell> fake = std::make_shared<FakeShell>();
@@ -33,8 +34,8 @@ TEST_F(Delivery, WaitsUnlessTheMainWindowShowsAPanelPage) {
         {P + "/panel", false, false},
         {P + "/gorevler?x=1#y", false, false},
         {kStartPage, false, true},
-        {"https://panel.localhost.example/", false, true},
-        {"http://panel.localhost/", false, true},
+        {P + ".example/", false, true},
+        {"http://" + testing::kPanelHost + "/", false, true},
         {"", false, true},
         {P + "/panel", true, true},
     };

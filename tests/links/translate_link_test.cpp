@@ -4,10 +4,12 @@
 
 #include <string>
 
+#include "support/panel.h"
+
 namespace ostrelka::links {
 namespace {
 
-const std::string P = "https://panel.localhost";
+const std::string P = testing::kPanelRoot;  // short, for the tables
 
 struct Case {
     std::string input;

@@ -7,6 +7,7 @@
 #include "menu/handle_menu_choice.h"
 #include "menu/panel_address_for.h"
 #include "support/fake_shell.h"
+#include "support/panel.h"
 
 namespace ostrelka::menu {
 namespace {
@@ -15,7 +16,7 @@ using testing::FakeShell;
 using testing::FakeWindow;
 using Calls = std::vector<std::string>;
 
-const std::string kPanel = std::string("https://") + build_config::kPanelHost;
+const std::string kPanel = testing::kPanelRoot;
 
 class MenuChoice : public ::testing::Test {
   protected:
@@ -103,8 +104,8 @@ TEST_F(MenuChoice, OpenInBrowserHandsOverPanelPagesExactlyAndOtherwiseTheStartAd
         {kPanel + "/gorevler?hafta=3#liste", kPanel + "/gorevler?hafta=3#liste"},
         {kPanel + "/panel", kPanel + "/panel"},
         {"https://accounts.google.com/signin", kPanel + "/panel"},
-        {"http://" + std::string(build_config::kPanelHost) + "/gorevler", kPanel + "/panel"},
-        {"ostrelka-yerel://app/index.html", kPanel + "/panel"},
+        {"http://" + testing::kPanelHost + "/gorevler", kPanel + "/panel"},
+        {testing::kStartPageAddress, kPanel + "/panel"},
         {"about:blank", kPanel + "/panel"},
     };
     for (const auto& c : cases) {

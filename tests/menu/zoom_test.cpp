@@ -6,6 +6,7 @@
 #include "menu/handle_menu_choice.h"
 #include "menu/zoom.h"
 #include "support/fake_shell.h"
+#include "support/panel.h"
 
 namespace ostrelka::menu {
 namespace {
@@ -43,7 +44,7 @@ class MenuZoom : public ::testing::Test {
 
     std::shared_ptr<FakeShell> shell = std::make_shared<FakeShell>();
     std::shared_ptr<FakeWindow> main_window =
-        shell->add_window("main", "https://panel.localhost/panel");
+        shell->add_window("main", testing::kPanelRoot + "/panel");
 };
 
 TEST_F(MenuZoom, RepeatedStepsStayOnExactTenthsAndStopAtTheLimits) {
@@ -68,7 +69,7 @@ TEST_F(MenuZoom, RepeatedStepsStayOnExactTenthsAndStopAtTheLimits) {
 }
 
 TEST_F(MenuZoom, EachWindowKeepsItsOwnFactor) {
-    auto extra = shell->add_window("p-1", "https://panel.localhost/panel");
+    auto extra = shell->add_window("p-1", testing::kPanelRoot + "/panel");
     extra->focused = true;
     choose("buyut");
     choose("buyut");
@@ -76,7 +77,7 @@ TEST_F(MenuZoom, EachWindowKeepsItsOwnFactor) {
     EXPECT_EQ(stored("main"), -1.0);
     EXPECT_EQ(main_window->calls, std::vector<std::string>{});
 
-    auto newer = shell->add_window("p-2", "https://panel.localhost/panel");
+    auto newer = shell->add_window("p-2", testing::kPanelRoot + "/panel");
     extra->focused = false;
     newer->focused = true;
     choose("buyut");

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "placement/placement_codec.h"
+#include "support/scratch_folder.h"
 
 namespace ostrelka::placement {
 namespace {
@@ -42,14 +43,6 @@ TEST(PlacementFilePath, FollowsTheConfigFolderRules) {
 
 class PlacementStorage : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "placement-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
-        file_ = root_ / "cfg" / "com.dorvane.ostrelka" / ".window-state.json";
-    }
-    void TearDown() override { fs::remove_all(root_); }
-
     void write(const fs::path& path, const std::string& text) {
         fs::create_directories(path.parent_path());
         std::ofstream(path, std::ios::binary) << text;
@@ -66,8 +59,9 @@ class PlacementStorage : public ::testing::Test {
         return names;
     }
 
-    fs::path root_;
-    fs::path file_;
+    ostrelka::testing::ScratchFolder scratch_{"placement"};
+    const fs::path root_ = scratch_.path();
+    const fs::path file_ = root_ / "cfg" / "com.dorvane.ostrelka" / ".window-state.json";
     const PlacementRecords records_{
         {"main", {1200, 800, 100, 80, 280, 110, false, true, true, false}}};
 };

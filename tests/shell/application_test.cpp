@@ -15,6 +15,7 @@
 
 #include "shell/startup/application.h"
 #include "shell/startup/facilities.h"
+#include "support/scratch_folder.h"
 
 namespace ostrelka::shell {
 namespace {
@@ -23,18 +24,15 @@ namespace fs = std::filesystem;
 
 constexpr char kUnreadableFile[] = "{ not a placement file";
 
-class ApplicationEnd : public testing::Test {
+class ApplicationEnd : public ::testing::Test {
   protected:
     void SetUp() override {
-        folder_ = fs::temp_directory_path() / ("ostrelka-app-" + std::to_string(::getpid()));
-        placement_file_ = folder_ / "com.dorvane.ostrelka" / ".window-state.json";
         fs::create_directories(placement_file_.parent_path());
         std::ofstream(placement_file_, std::ios::binary) << kUnreadableFile;
         setenv("XDG_CONFIG_HOME", folder_.c_str(), 1);
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
         if (::geteuid() == 0) setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
     }
-    void TearDown() override { fs::remove_all(folder_); }
 
     // Runs the shell with this setup sequence and answers its exit status.
     int run_with(SetupSequence setup) {
@@ -52,8 +50,9 @@ class ApplicationEnd : public testing::Test {
         return {std::istreambuf_iterator<char>(file), {}};
     }
 
-    fs::path folder_;
-    fs::path placement_file_;
+    ostrelka::testing::ScratchFolder scratch_{"ostrelka-app"};
+    const fs::path folder_ = scratch_.path();
+    const fs::path placement_file_ = folder_ / "com.dorvane.ostrelka" / ".window-state.json";
 };
 
 TEST_F(ApplicationEnd, AFailedSetupLeavesThePlacementFileAsItWas) {

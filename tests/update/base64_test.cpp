@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "fixtures.h"
+
 namespace ostrelka::update {
 namespace {
 
@@ -13,10 +15,9 @@ std::string decoded(std::string_view text) {
 TEST(Base64, RoundTripsEveryLengthOfTail) {
     for (const std::string text :
          {"", "f", "fo", "foo", "foob", "fooba", "foobar", "\xff\x00\xfe"}) {
-        const std::vector<std::uint8_t> bytes(text.begin(), text.end());
-        EXPECT_EQ(decoded(encode_base64(bytes)), text) << encode_base64(bytes);
+        EXPECT_EQ(decoded(testing::base64(text)), text) << testing::base64(text);
     }
-    EXPECT_EQ(encode_base64(std::vector<std::uint8_t>{'f', 'o', 'o', 'b'}), "Zm9vYg==");
+    EXPECT_EQ(testing::base64("foob"), "Zm9vYg==");
 }
 
 // The descriptions name the first offending symbol, or the padding.

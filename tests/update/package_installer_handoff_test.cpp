@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include "support/scratch_folder.h"
 
 namespace ostrelka::update {
 namespace {
@@ -15,16 +16,10 @@ namespace fs = std::filesystem;
 class PackageInstallerHandOff : public ::testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/handoff-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        folder_ = pattern;
         saved_path_ = std::getenv("PATH");
         ::setenv("PATH", folder_.c_str(), 1);
     }
-    void TearDown() override {
-        ::setenv("PATH", saved_path_.c_str(), 1);
-        fs::remove_all(folder_);
-    }
+    void TearDown() override { ::setenv("PATH", saved_path_.c_str(), 1); }
 
     void install_opener(const std::string& body) {
         const auto opener = folder_ / "xdg-open";
@@ -38,7 +33,8 @@ class PackageInstallerHandOff : public ::testing::Test {
         return line;
     }
 
-    fs::path folder_;
+    ostrelka::testing::ScratchFolder scratch_{"handoff"};
+    const fs::path folder_ = scratch_.path();
     std::string saved_path_;
 };
 

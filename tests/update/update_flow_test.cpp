@@ -4,6 +4,7 @@
 
 #include "fixtures.h"
 #include "https_test_server.h"
+#include "support/scratch_folder.h"
 #include "update/platform_keys.h"
 
 namespace ostrelka::update {
@@ -18,13 +19,6 @@ class UpdateFlow : public ::testing::Test {
   protected:
     static void SetUpTestSuite() { server_ = new HttpsTestServer(); }
     static void TearDownTestSuite() { delete server_; }
-
-    void SetUp() override {
-        char pattern[] = "/tmp/update-flow-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        temp_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(temp_); }
 
     // The manifest of 2.6.0 for this build's platform, its package at /p.
     static json manifest(const std::string& signature_fixture,
@@ -81,7 +75,8 @@ class UpdateFlow : public ::testing::Test {
     }
 
     static HttpsTestServer* server_;
-    fs::path temp_;
+    ostrelka::testing::ScratchFolder scratch_{"update-flow"};
+    const fs::path temp_ = scratch_.path();
     std::vector<fs::path> handed_off_;
     PackageManager package_manager_ = [](const fs::path&) { return PackageInstallAnswer{}; };
     DefaultHandler default_handler_ = [](const fs::path&) { return Status{}; };

@@ -12,7 +12,6 @@ TEST(UpdaterSettings, BuildHasTwoHttpsEndpointsInOrderAndThePublicKey) {
     EXPECT_EQ(settings->endpoints[0].href(), "https://guncelleme.localhost/guncelleme.json");
     EXPECT_EQ(settings->endpoints[1].href(), "https://www.localhost/indir/guncelleme.json");
     EXPECT_EQ(settings->public_key.size(), 152u);
-    EXPECT_EQ(settings->windows_installer_mode, "passive");
 }
 
 TEST(UpdaterSettings, AnEndpointThatIsNotHttpsIsRejected) {

@@ -12,6 +12,7 @@
 
 #include "fixtures.h"
 #include "https_test_server.h"
+#include "support/scratch_folder.h"
 
 namespace ostrelka::update {
 namespace {
@@ -26,13 +27,6 @@ class UpdaterOverHttps : public ::testing::Test {
   protected:
     static void SetUpTestSuite() { server_ = new HttpsTestServer(); }
     static void TearDownTestSuite() { delete server_; }
-
-    void SetUp() override {
-        char pattern[] = "/tmp/updater-temp-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        temp_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(temp_); }
 
     static json serve_json(const json& body, int status = 200) {
         return {{"status", status}, {"body", body.dump()}};
@@ -51,8 +45,9 @@ class UpdaterOverHttps : public ::testing::Test {
 
     UpdaterConfig config(const std::vector<std::string>& endpoints) {
         UpdaterConfig made;
-        for (const auto& endpoint : endpoints) made.endpoints.push_back(*url::Url::parse(endpoint));
-        made.public_key = fixture_base64("trusted.pub");
+        for (const auto& endpoint : endpoints)
+            made.settings.endpoints.push_back(*url::Url::parse(endpoint));
+        made.settings.public_key = fixture_base64("trusted.pub");
         made.product_name = "Ostrelka";
         made.current_version = "2.5.0";
         made.platform_keys = {"linux-x86_64-deb", "linux-x86_64"};
@@ -100,7 +95,8 @@ class UpdaterOverHttps : public ::testing::Test {
     }
 
     static HttpsTestServer* server_;
-    fs::path temp_;
+    ostrelka::testing::ScratchFolder scratch_{"updater-temp"};
+    const fs::path temp_ = scratch_.path();
     std::vector<fs::path> handed_off_;
     bool hand_off_fails_ = false;
     Installation hand_off_answer_ = Installation::handed_over;

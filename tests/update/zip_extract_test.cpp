@@ -4,6 +4,7 @@
 
 #include "fixtures.h"
 #include "hostile_archives.h"
+#include "support/scratch_folder.h"
 #include "update/find_installer.h"
 
 namespace ostrelka::update {
@@ -14,21 +15,15 @@ using testing::fixture_bytes;
 
 class ZipExtract : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/zip-extract-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        root_ = pattern;
-        folder_ = root_ / "a" / "b" / "update";
-        fs::create_directories(folder_);
-    }
-    void TearDown() override { fs::remove_all(root_); }
+    void SetUp() override { fs::create_directories(folder_); }
 
     Status extract(const std::string& fixture, std::uintmax_t limit = 1 << 20) {
         return extract_zip(fixture_bytes(fixture), folder_, limit);
     }
 
-    fs::path root_;
-    fs::path folder_;
+    ostrelka::testing::ScratchFolder scratch_{"zip-extract"};
+    const fs::path root_ = scratch_.path();
+    const fs::path folder_ = root_ / "a" / "b" / "update";
 };
 
 TEST_F(ZipExtract, UnpacksEverythingAndFindsTheFirstExactlyNamedInstaller) {

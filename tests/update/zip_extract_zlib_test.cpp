@@ -2,12 +2,11 @@
 // on Windows under Wine.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
 #include <fstream>
 #include <iterator>
 
 #include "hostile_archives.h"
+#include "support/scratch_folder.h"
 #include "update/find_installer.h"
 #include "update/zip_extract.h"
 #include "update/zip_reader.h"
@@ -22,24 +21,16 @@ using testing::ZipBuildEntry;
 
 class ZipExtractZlib : public ::testing::Test {
   protected:
-    void SetUp() override {
-        static std::atomic<int> counter{0};
-        root_ = fs::temp_directory_path() /
-                ("zip-extract-zlib-" +
-                 std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + "-" +
-                 std::to_string(++counter));
-        folder_ = root_ / "update";
-        fs::create_directories(folder_);
-    }
-    void TearDown() override { fs::remove_all(root_); }
+    void SetUp() override { fs::create_directories(folder_); }
 
     std::string contents(const fs::path& file) {
         std::ifstream in(file, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
 
-    fs::path root_;
-    fs::path folder_;
+    ostrelka::testing::ScratchFolder scratch_{"zip-extract-zlib"};
+    const fs::path root_ = scratch_.path();
+    const fs::path folder_ = root_ / "update";
 };
 
 TEST_F(ZipExtractZlib, UnpacksFilesAndFoldersAndFindsTheInstaller) {

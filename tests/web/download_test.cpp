@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "support/fake_shell.h"
+#include "support/scratch_folder.h"
 #include "web/download_handler.h"
 #include "web/download_name.h"
 
@@ -92,14 +93,7 @@ TEST(DownloadName, ClaimsTheFirstFreeNameAndCountsPast999) {
 
 class DownloadHandlerTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "ostrelka-downloads-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
-        downloads_ = root_ / "İndirilenler";
-        shell_->downloads = downloads_.string();
-    }
-    void TearDown() override { fs::remove_all(root_); }
+    void SetUp() override { shell_->downloads = downloads_.string(); }
 
     std::string start(const std::string& proposed_path, const char* source = nullptr,
                       const std::string& proposed_name = "") {
@@ -107,8 +101,9 @@ class DownloadHandlerTest : public ::testing::Test {
             DownloadStart{source ? address(source) : std::nullopt, proposed_path, proposed_name});
     }
 
-    fs::path root_;
-    fs::path downloads_;
+    ostrelka::testing::ScratchFolder scratch_{"ostrelka-downloads"};
+    const fs::path root_ = scratch_.path();
+    const fs::path downloads_ = root_ / "İndirilenler";
     std::shared_ptr<testing::FakeShell> shell_ = std::make_shared<testing::FakeShell>();
     DownloadHandler handler_ = make_download_handler(shell_);
 };

@@ -3,40 +3,47 @@
 #include <gtest/gtest.h>
 
 #include "fake_shell.h"
+#include "support/panel.h"
 
 namespace ostrelka::web {
 namespace {
 
-url::Url parsed(const char* text) {
+url::Url parsed(const std::string& text) {
     auto address = url::Url::parse(text);
     EXPECT_TRUE(address.ok()) << text;
     return std::move(address).value();
 }
 
 TEST(PanelAddress, FixedAddresses) {
-    EXPECT_EQ(panel_root_address(), "https://panel.localhost");
-    EXPECT_EQ(panel_start_address(), "https://panel.localhost/panel");
-    EXPECT_EQ(profile_page_address(), "https://panel.localhost/profil");
+    EXPECT_EQ(panel_root_address(), testing::kPanelRoot);
+    EXPECT_EQ(panel_start_address(), testing::kPanelRoot + "/panel");
+    EXPECT_EQ(profile_page_address(), testing::kPanelRoot + "/profil");
 }
 
-TEST(PanelAddress, RecognisesPanelPagesOnTheParsedForm) {
+TEST(PanelAddress, RecognisesPanelPagesOnTheParsedFormWithTheBridgesStricterPortRule) {
     struct Case {
-        const char* address;
+        std::string address;
         bool panel;
+        bool on_default_port;
     } cases[] = {
-        {"https://panel.localhost/panel", true},
-        {"HTTPS://PANEL.LOCALHOST/panel", true},
-        {"https://panel.localhost:8443/x", true},  // the port plays no part
-        {"https://user:pw@panel.localhost/", true},
-        {"https://panel.localhost", true},
-        {"http://panel.localhost/panel", false},
-        {"https://a.panel.localhost/panel", false},
-        {"https://panel.localhost./panel", false},
-        {"https://panel.localhost@evil.example/", false},
-        {"wss://panel.localhost/", false},
-        {"file:///panel", false},
+        {testing::kPanelRoot + "/panel", true, true},
+        {"HTTPS://" + testing::upper_case(testing::kPanelHost) + "/panel", true, true},
+        {testing::kPanelRoot + ":443/x", true, true},  // the default port, written out
+        {testing::kPanelRoot + ":8443/x", true, false},
+        {"https://user:pw@" + testing::kPanelHost + "/", true, true},
+        {testing::kPanelRoot, true, true},
+        {"http://" + testing::kPanelHost + "/panel", false, false},
+        {"https://a." + testing::kPanelHost + "/panel", false, false},
+        {testing::kPanelRoot + "./panel", false, false},
+        {testing::kPanelRoot + "@evil.example/", false, false},
+        {"wss://" + testing::kPanelHost + "/", false, false},
+        {"file:///panel", false, false},
     };
-    for (const auto& c : cases) EXPECT_EQ(is_panel_address(parsed(c.address)), c.panel) << c.address;
+    for (const auto& c : cases) {
+        EXPECT_EQ(is_panel_address(parsed(c.address)), c.panel) << c.address;
+        EXPECT_EQ(is_panel_address_on_default_port(parsed(c.address)), c.on_default_port)
+            << c.address;
+    }
 }
 
 TEST(PanelAddress, RecognisesGoogleSignInOnAnySchemeButNotSubdomains) {
@@ -53,7 +60,7 @@ TEST(OpenExternally, HandsOverOnlyTheFourSchemesInSerializedForm) {
         const char* handed_over;  // nullptr: nothing is handed over
     } cases[] = {
         {"HTTP://WWW.Example.COM", "http://www.example.com/"},
-        {"https://panel.localhost/profil", "https://panel.localhost/profil"},
+        {"https://www.example.com/profil", "https://www.example.com/profil"},
         {"mailto:destek@dorvane.example", "mailto:destek@dorvane.example"},
         {"tel:+905551112233", "tel:+905551112233"},
         {"javascript:alert(1)", nullptr},

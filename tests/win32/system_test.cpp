@@ -1,10 +1,13 @@
 // The Win32 layer's other system calls, against Wine's prefix: registry, known folders, the
 // placement file's replacement, the shell hand-overs and idle time.
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -26,6 +29,26 @@ std::string read_file(const fs::path& path) {
     std::stringstream text;
     text << file.rdbuf();
     return text.str();
+}
+
+// A REG_SZ value under HKEY_CURRENT_USER, or nothing when the key or value is missing or of
+// another type.
+std::optional<std::wstring> read_registry_text(const std::wstring& key,
+                                               const std::wstring& value_name) {
+    const wchar_t* name = value_name.empty() ? nullptr : value_name.c_str();
+    DWORD size = 0;
+    if (RegGetValueW(HKEY_CURRENT_USER, key.c_str(), name, RRF_RT_REG_SZ, nullptr, nullptr,
+                     &size) != ERROR_SUCCESS) {
+        return std::nullopt;
+    }
+    std::wstring text(size / sizeof(wchar_t), L'\0');
+    if (RegGetValueW(HKEY_CURRENT_USER, key.c_str(), name, RRF_RT_REG_SZ, nullptr, text.data(),
+                     &size) != ERROR_SUCCESS) {
+        return std::nullopt;
+    }
+    text.resize(size / sizeof(wchar_t));
+    while (!text.empty() && text.back() == L'\0') text.pop_back();
+    return text;
 }
 
 // A fresh folder in the temporary folder, with a name that only UTF-16 calls can reach.

@@ -7,10 +7,12 @@
 
 #include <string>
 
+#include "web/local_origin.h"
+
 namespace ostrelka::shell {
 
-inline constexpr char kLocalScheme[] = "ostrelka-yerel";
-inline constexpr char kLocalHost[] = "uygulama";
+using web::kLocalHost;
+using web::kLocalScheme;
 
 // Must run before the application object exists.
 void register_local_scheme();

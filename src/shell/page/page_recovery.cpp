@@ -12,13 +12,12 @@
 namespace ostrelka::shell {
 namespace {
 
-constexpr char kStartPage[] = "index.html";
 constexpr char kStoppedProblem[] = "cokme";
 
 // The start page in its problem mode: what went wrong, where to go back to, and for an
 // unreachable panel the pause before it tries again by itself.
 QUrl problem_page(std::string_view problem, const QUrl& address, int pause_seconds = 0) {
-    QUrl page = local_asset_url(kStartPage);
+    QUrl page = local_asset_url(web::kStartPageAsset);
     QString query =
         QLatin1String("sorun=") + QLatin1String(problem.data(), problem.size()) +
         QLatin1String("&adres=") +
