@@ -86,15 +86,23 @@ TEST(HandoffFrame, ASecondFrameOfAnotherFormatBeyondTheBoundOrCutShortCarriesNoT
     const auto command_line = header(1543, 2) + "/d";
     const std::string token = "DESKTOP_STARTUP_ID=x_TIME1";
     const auto size = static_cast<std::uint32_t>(token.size());
-    const std::pair<std::string, HandoffFrameReader::State> cases[] = {
-        {header(1545, size) + token, HandoffFrameReader::State::complete},
-        {header(1544, kMaxActivationDataSize + 1) + token, HandoffFrameReader::State::complete},
-        {header(1544, size) + token.substr(0, 5), HandoffFrameReader::State::command_line},
-        {header(1544, size).substr(0, 7), HandoffFrameReader::State::command_line},
+    const struct {
+        const char* name;
+        std::string second;
+        HandoffFrameReader::State state;
+    } cases[] = {
+        {"another format", header(1545, size) + token, HandoffFrameReader::State::complete},
+        {"a size beyond the bound", header(1544, kMaxActivationDataSize + 1) + token,
+         HandoffFrameReader::State::complete},
+        {"data cut short", header(1544, size) + token.substr(0, 5),
+         HandoffFrameReader::State::command_line},
+        {"a header cut short", header(1544, size).substr(0, 7),
+         HandoffFrameReader::State::command_line},
     };
-    for (const auto& [second, state] : cases) {
+    for (const auto& [name, second, state] : cases) {
+        SCOPED_TRACE(name);
         HandoffFrameReader reader;
-        EXPECT_EQ(reader.feed(command_line + second), state) << second.size();
+        EXPECT_EQ(reader.feed(command_line + second), state);
         EXPECT_EQ(reader.activation_data(), "") << "no part of a frame still under way";
         EXPECT_EQ(reader.end_of_stream(), HandoffFrameReader::State::complete);
         EXPECT_EQ(reader.activation_data(), "");
@@ -103,6 +111,7 @@ TEST(HandoffFrame, ASecondFrameOfAnotherFormatBeyondTheBoundOrCutShortCarriesNoT
 }
 
 struct DecodeCase {
+    const char* name;
     std::uint64_t format;
     std::string data;
     std::string directory;
@@ -111,20 +120,21 @@ struct DecodeCase {
 
 TEST(HandoffFrame, DecodesBothFormats) {
     const DecodeCase cases[] = {
-        {1543, "", "", {}},
-        {1543, "/d\0prog\0ostrelka://a"s, "/d", {"prog", "ostrelka://a"}},
-        {1543, "/d\0\0"s, "/d", {"", ""}},
-        {1543, "/d\0a|b"s, "/d", {"a|b"}},
-        {1542, "/d|prog|ostrelka://a", "/d", {"prog", "ostrelka://a"}},
-        {1542, "/d|prog\0|ignored"s, "/d", {"prog"}},
-        {1542, "/d||"s, "/d", {"", ""}},
-        {1542, "\0/d|x"s, "", {}},
+        {"null-separated, empty", 1543, "", "", {}},
+        {"null-separated", 1543, "/d\0prog\0ostrelka://a"s, "/d", {"prog", "ostrelka://a"}},
+        {"null-separated, empty arguments", 1543, "/d\0\0"s, "/d", {"", ""}},
+        {"null-separated, a bar is no separator", 1543, "/d\0a|b"s, "/d", {"a|b"}},
+        {"bar-separated", 1542, "/d|prog|ostrelka://a", "/d", {"prog", "ostrelka://a"}},
+        {"bar-separated, ends at a null", 1542, "/d|prog\0|ignored"s, "/d", {"prog"}},
+        {"bar-separated, empty arguments", 1542, "/d||"s, "/d", {"", ""}},
+        {"bar-separated, a null at the start", 1542, "\0/d|x"s, "", {}},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         auto handoff = decode_handoff_data(c.format, c.data);
-        ASSERT_TRUE(handoff.has_value()) << c.data;
-        EXPECT_EQ(handoff->working_directory, c.directory) << c.data;
-        EXPECT_EQ(handoff->arguments, c.arguments) << c.data;
+        ASSERT_TRUE(handoff.has_value());
+        EXPECT_EQ(handoff->working_directory, c.directory);
+        EXPECT_EQ(handoff->arguments, c.arguments);
     }
 }
 
@@ -136,23 +146,29 @@ TEST(HandoffFrame, IgnoresEveryOtherFormat) {
 
 TEST(HandoffFrame, ReplacesInvalidUtf8) {
     const std::string r = "\xEF\xBF\xBD";
-    const std::pair<std::string, std::string> cases[] = {
-        {"ş€😀", "ş€😀"},
-        {"a\xFF"
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string text;
+    } cases[] = {
+        {"well-formed", "ş€😀", "ş€😀"},
+        {"a byte that starts nothing",
+         "a\xFF"
          "b",
          "a" + r + "b"},
-        {"\xC0\xAF", r + r},                  // overlong
-        {"\xED\xA0\x80", r + r + r},          // surrogate
-        {"\xF4\x90\x80\x80", r + r + r + r},  // beyond U+10FFFF
-        {"\xE2\x82"
+        {"overlong", "\xC0\xAF", r + r},
+        {"a surrogate", "\xED\xA0\x80", r + r + r},
+        {"beyond U+10FFFF", "\xF4\x90\x80\x80", r + r + r + r},
+        {"truncated, then ASCII",
+         "\xE2\x82"
          "x",
-         r + "x"},            // truncated, then ASCII
-        {"\xF0\x9F\x98", r},  // truncated at the end
+         r + "x"},
+        {"truncated at the end", "\xF0\x9F\x98", r},
     };
-    for (const auto& [bytes, text] : cases) {
+    for (const auto& [name, bytes, text] : cases) {
         auto handoff = decode_handoff_data(1543, "/d\0"s + bytes + "\0"s + bytes);
-        ASSERT_TRUE(handoff.has_value());
-        EXPECT_EQ(handoff->arguments, (std::vector<std::string>{text, text})) << bytes;
+        ASSERT_TRUE(handoff.has_value()) << name;
+        EXPECT_EQ(handoff->arguments, (std::vector<std::string>{text, text})) << name;
     }
     // A separator cut into a broken sequence still separates.
     auto handoff = decode_handoff_data(1543, "\xE2\0x"s);

@@ -171,17 +171,22 @@ TEST_F(InstanceFolder, HandOverGivesUpWithoutAnInstanceOrWithoutAnAnswer) {
 TEST_F(InstanceFolder, ConnectionsDropOversizedAndTruncatedFrames) {
     auto guard = claim_first();
     struct Case {
+        const char* name;
         std::string bytes;
         HandoffConnection::Progress progress;
     };
     const Case cases[] = {
-        {std::string("\x07\x06\0\0\0\0\0\0\x01\0\x10\0", 12), HandoffConnection::Progress::dropped},
-        {std::string("\x07\x06\0\0\0\0\0\0\x05\0\0\0ab", 14), HandoffConnection::Progress::dropped},
-        {std::string("\x07\x06\0\0\0", 5), HandoffConnection::Progress::dropped},
-        {std::string("\x09\x09\0\0\0\0\0\0\x02\0\0\0ab", 14),
+        {"a size beyond the bound", std::string("\x07\x06\0\0\0\0\0\0\x01\0\x10\0", 12),
+         HandoffConnection::Progress::dropped},
+        {"data cut short", std::string("\x07\x06\0\0\0\0\0\0\x05\0\0\0ab", 14),
+         HandoffConnection::Progress::dropped},
+        {"a header cut short", std::string("\x07\x06\0\0\0", 5),
+         HandoffConnection::Progress::dropped},
+        {"a format we do not know", std::string("\x09\x09\0\0\0\0\0\0\x02\0\0\0ab", 14),
          HandoffConnection::Progress::received},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         int client = raw_client(socket_file());
         ASSERT_GE(client, 0);
         ASSERT_EQ(::send(client, c.bytes.data(), c.bytes.size(), 0),
@@ -257,10 +262,17 @@ TEST_F(InstanceFolder, UsesAPrivateRuntimeFolderOrMakesItsOwn) {
         EXPECT_EQ(instance_folder().value(), runtime);
     }
     ::chmod(runtime.c_str(), 0755);
-    for (const auto& value :
-         {std::optional<std::string>(runtime), std::optional<std::string>("relative"),
-          std::optional<std::string>()}) {
-        ScopedEnvironment xdg("XDG_RUNTIME_DIR", value);
+    const struct {
+        const char* name;
+        std::optional<std::string> value;
+    } unusable[] = {
+        {"others can reach it", runtime},
+        {"a relative path", "relative"},
+        {"unset", std::nullopt},
+    };
+    for (const auto& c : unusable) {
+        SCOPED_TRACE(c.name);
+        ScopedEnvironment xdg("XDG_RUNTIME_DIR", c.value);
         auto chosen = instance_folder();
         ASSERT_TRUE(chosen.ok()) << chosen.error().message;
         EXPECT_EQ(*chosen, own);

@@ -26,20 +26,22 @@ struct Delivery : ::testing::Test {
 
 TEST_F(Delivery, WaitsUnlessTheMainWindowShowsAPanelPage) {
     struct Case {
+        const char* name;
         std::string address;
         bool unreadable;
         bool waits;
     };
     const Case cases[] = {
-        {P + "/panel", false, false},
-        {P + "/gorevler?x=1#y", false, false},
-        {kStartPage, false, true},
-        {P + ".example/", false, true},
-        {"http://" + testing::kPanelHost + "/", false, true},
-        {"", false, true},
-        {P + "/panel", true, true},
+        {"the panel's start page", P + "/panel", false, false},
+        {"a panel page with a query and a fragment", P + "/gorevler?x=1#y", false, false},
+        {"the start page", kStartPage, false, true},
+        {"a host that only begins as the panel's", P + ".example/", false, true},
+        {"the panel's host over plain http", "http://" + testing::kPanelHost + "/", false, true},
+        {"no address yet", "", false, true},
+        {"a panel page whose address cannot be read", P + "/panel", true, true},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         // The page's location is the fallback only where the window shows a panel page.
         const std::vector<std::string> delivered{delivery_script(P + "/gorevler", !c.waits)};
         auto main = fake->add_window("main", c.address);
@@ -120,19 +122,21 @@ TEST(DeliveryScript, IsBuiltFromTheFixedPartsAndAJsonStringLiteral) {
         "(function(h){if(typeof window.ostrelkaHedef==='function')window.ostrelkaHedef(h);";
     const std::string on_panel_page = "else location.href=h;";
     const struct {
+        const char* name;
         std::string target;
         bool panel_page_shown;
         std::string literal;
     } cases[] = {
-        {P + "/a?b=%22#c", true, "\"" + P + "/a?b=%22#c\""},
-        {P + "/a", false, "\"" + P + "/a\""},
-        {"a\"b\\c\n</script>ş", true, R"("a\"b\\c\n</script>ş")"},
-        {"\xFF", false, "\"\""},
+        {"a panel page shown, a query and a fragment kept", P + "/a?b=%22#c", true,
+         "\"" + P + "/a?b=%22#c\""},
+        {"no panel page shown", P + "/a", false, "\"" + P + "/a\""},
+        {"what a JSON string escapes", "a\"b\\c\n</script>ş", true, R"("a\"b\\c\n</script>ş")"},
+        {"ill-formed UTF-8 leaves nothing", "\xFF", false, "\"\""},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(delivery_script(c.target, c.panel_page_shown),
                   head + (c.panel_page_shown ? on_panel_page : "") + "})(" + c.literal + ")")
-            << c.target;
+            << c.name;
     }
 }
 

@@ -61,30 +61,36 @@ TEST(TranslateLink, DocumentedCases) {
 }
 
 TEST(TranslateLink, RefusesForbiddenCharactersAnywhereAfterThePrefix) {
-    const std::string forbidden[] = {std::string(1, '\0'),
-                                     "\t",
-                                     "\n",
-                                     "\r",
-                                     "\x7f",
-                                     "\xc2\x85",
-                                     "\xc2\x9f",
-                                     " ",
-                                     "\xc2\xa0",
-                                     "\xe1\x9a\x80",
-                                     "\xe2\x80\x80",
-                                     "\xe2\x80\x8a",
-                                     "\xe2\x80\xa8",
-                                     "\xe2\x80\xa9",
-                                     "\xe2\x80\xaf",
-                                     "\xe2\x81\x9f",
-                                     "\xe3\x80\x80",
-                                     "\"",
-                                     "'",
-                                     "<",
-                                     ">",
-                                     "@",
-                                     "\\"};
-    for (const auto& character : forbidden) {
+    const struct {
+        const char* name;
+        std::string character;
+    } forbidden[] = {
+        {"U+0000 null", std::string(1, '\0')},
+        {"U+0009 tab", "\t"},
+        {"U+000A line feed", "\n"},
+        {"U+000D carriage return", "\r"},
+        {"U+007F delete", "\x7f"},
+        {"U+0085 next line", "\xc2\x85"},
+        {"U+009F, the last C1 control", "\xc2\x9f"},
+        {"U+0020 space", " "},
+        {"U+00A0 no-break space", "\xc2\xa0"},
+        {"U+1680 Ogham space mark", "\xe1\x9a\x80"},
+        {"U+2000 en quad", "\xe2\x80\x80"},
+        {"U+200A hair space", "\xe2\x80\x8a"},
+        {"U+2028 line separator", "\xe2\x80\xa8"},
+        {"U+2029 paragraph separator", "\xe2\x80\xa9"},
+        {"U+202F narrow no-break space", "\xe2\x80\xaf"},
+        {"U+205F medium mathematical space", "\xe2\x81\x9f"},
+        {"U+3000 ideographic space", "\xe3\x80\x80"},
+        {"quotation mark", "\""},
+        {"apostrophe", "'"},
+        {"less-than sign", "<"},
+        {"greater-than sign", ">"},
+        {"at sign", "@"},
+        {"backslash", "\\"},
+    };
+    for (const auto& [name, character] : forbidden) {
+        SCOPED_TRACE(name);
         expect_translation({"ostrelka://a?q=" + character, std::nullopt});
         expect_translation({"ostrelka://a#" + character, std::nullopt});
         expect_translation({"ostrelka://a" + character + "b", std::nullopt});
@@ -94,7 +100,18 @@ TEST(TranslateLink, RefusesForbiddenCharactersAnywhereAfterThePrefix) {
 }
 
 TEST(TranslateLink, RefusesMalformedUtf8) {
-    for (const char* bytes : {"\xff", "\xc3", "\xc0\xaf", "\xed\xa0\x80", "\xf4\x90\x80\x80"}) {
+    const struct {
+        const char* name;
+        const char* bytes;
+    } cases[] = {
+        {"a byte that starts nothing", "\xff"},
+        {"a lead byte alone", "\xc3"},
+        {"overlong", "\xc0\xaf"},
+        {"a surrogate", "\xed\xa0\x80"},
+        {"beyond U+10FFFF", "\xf4\x90\x80\x80"},
+    };
+    for (const auto& [name, bytes] : cases) {
+        SCOPED_TRACE(name);
         expect_translation({std::string("ostrelka://a?q=") + bytes, std::nullopt});
     }
 }

@@ -15,6 +15,7 @@ using testing::FakeShell;
 using testing::FakeWindow;
 
 struct StepCase {
+    const char* name;
     double current;
     double step;
     double expected;
@@ -22,14 +23,22 @@ struct StepCase {
 
 TEST(ZoomFactor, StepsOnTenthsRoundingHalvesAwayFromZeroAndClamps) {
     const StepCase cases[] = {
-        {1.0, 0.1, 1.1},  {1.0, -0.1, 0.9}, {1.2, 0.1, 1.3},  // 1.2 + 0.1 is 1.3000000000000003
-        {0.7, 0.1, 0.8},  {1.9, 0.1, 2.0},  {2.0, 0.1, 2.0},   {0.5, -0.1, 0.5},
-        {0.6, -0.1, 0.5}, {1.0, 0.25, 1.3}, {1.5, -0.25, 1.3},  // 12.5 goes to 13, not to even 12
-        {3.0, 0.1, 2.0},  {0.1, -0.1, 0.5},
+        {"a step up", 1.0, 0.1, 1.1},
+        {"a step down", 1.0, -0.1, 0.9},
+        {"a sum just above a tenth (1.3000000000000003)", 1.2, 0.1, 1.3},
+        {"a sum just below a tenth", 0.7, 0.1, 0.8},
+        {"up to the upper limit", 1.9, 0.1, 2.0},
+        {"up at the upper limit", 2.0, 0.1, 2.0},
+        {"down at the lower limit", 0.5, -0.1, 0.5},
+        {"down to the lower limit", 0.6, -0.1, 0.5},
+        {"a quarter up lands on a half: 12.5 goes to 13, not to even 12", 1.0, 0.25, 1.3},
+        {"a quarter down lands on the same half", 1.5, -0.25, 1.3},
+        {"above the range: clamped", 3.0, 0.1, 2.0},
+        {"below the range: clamped", 0.1, -0.1, 0.5},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(stepped_zoom_factor(c.current, c.step), c.expected)
-            << c.current << " + " << c.step;
+            << c.name << ": " << c.current << " + " << c.step;
     }
 }
 

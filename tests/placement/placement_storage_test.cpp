@@ -19,18 +19,23 @@ namespace fs = std::filesystem;
 
 TEST(PlacementFilePath, FollowsTheConfigFolderRules) {
     const struct {
+        const char* name;
         const char* config_home;
         const char* home;
         const char* expected;  // nullptr: no folder can be determined
     } cases[] = {
-        {"/x/cfg", "/home/u", "/x/cfg/com.dorvane.ostrelka/.window-state.json"},
-        {nullptr, "/home/u", "/home/u/.config/com.dorvane.ostrelka/.window-state.json"},
-        {"", "/home/u", "/home/u/.config/com.dorvane.ostrelka/.window-state.json"},
-        {"relative/cfg", "/home/u", "/home/u/.config/com.dorvane.ostrelka/.window-state.json"},
-        {nullptr, nullptr, nullptr},
-        {"", "relative", nullptr},
+        {"the config home", "/x/cfg", "/home/u", "/x/cfg/com.dorvane.ostrelka/.window-state.json"},
+        {"no config home", nullptr, "/home/u",
+         "/home/u/.config/com.dorvane.ostrelka/.window-state.json"},
+        {"an empty config home", "", "/home/u",
+         "/home/u/.config/com.dorvane.ostrelka/.window-state.json"},
+        {"a relative config home", "relative/cfg", "/home/u",
+         "/home/u/.config/com.dorvane.ostrelka/.window-state.json"},
+        {"neither folder", nullptr, nullptr, nullptr},
+        {"a relative home", "", "relative", nullptr},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         auto path = placement_file_path(c.config_home, c.home);
         if (c.expected == nullptr) {
             EXPECT_FALSE(path) << *path;
@@ -77,21 +82,26 @@ TEST_F(PlacementStorage, LoadsNothingFromHostileFilesAndTheNextSaveReplacesThem)
     // Nesting under an unknown key, far deeper than any recursion could go: the reader has to
     // walk all of it. The end-to-end test feeds the real program 100 MB of it.
     const std::string nested = "{\"main\": {\"deep\": " + std::string(16 << 20, '[');
-    const std::function<void()> hostile[] = {
-        [] {},  // missing
-        [&] { write(file_, "\xEF\xBB\xBF{}"); },
-        [&] { write(file_, format_placement_records(records_) + "\n}"); },
-        [&] { write(file_, nested); },
-        [&] { fs::create_directories(file_); },
-        [&] {
-            fs::create_directories(file_.parent_path());
-            ASSERT_EQ(::mkfifo(file_.c_str(), 0600), 0);
-        },
+    const struct {
+        const char* name;
+        std::function<void()> make;
+    } hostile[] = {
+        {"missing", [] {}},
+        {"a byte-order mark", [&] { write(file_, "\xEF\xBB\xBF{}"); }},
+        {"a stray brace after the records",
+         [&] { write(file_, format_placement_records(records_) + "\n}"); }},
+        {"nesting deeper than any recursion", [&] { write(file_, nested); }},
+        {"a folder in its place", [&] { fs::create_directories(file_); }},
+        {"a named pipe in its place",
+         [&] {
+             fs::create_directories(file_.parent_path());
+             ASSERT_EQ(::mkfifo(file_.c_str(), 0600), 0);
+         }},
     };
-    for (std::size_t i = 0; i < std::size(hostile); ++i) {
-        SCOPED_TRACE(i);
+    for (const auto& h : hostile) {
+        SCOPED_TRACE(h.name);
         fs::remove_all(root_ / "cfg");
-        hostile[i]();
+        h.make();
         EXPECT_TRUE(load_placement_file(file_).empty());
         ASSERT_TRUE(save_placement_file(file_, records_).ok());
         EXPECT_EQ(load_placement_file(file_), records_);

@@ -8,21 +8,22 @@ namespace {
 TEST(Utf8, EachMaximalIllFormedSubsequenceBecomesOneReplacement) {
     const std::string R(kReplacementCharacter);
     struct Case {
+        const char* name;
         std::string input;
         std::string expected;
     } cases[] = {
-        {"a\xc5\x9f", "a\xc5\x9f"},
-        {"\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80"},
-        {"\xff", R},
-        {"\xc0\xaf", R + R},                  // overlong lead is never valid
-        {"\xe0\x80\x80", R + R + R},          // overlong three-byte form
-        {"\xed\xa0\x80", R + R + R},          // a surrogate
-        {"\xf4\x90\x80\x80", R + R + R + R},  // beyond U+10FFFF
-        {"\xe2\x82", R},                      // truncated: one replacement for the maximal subpart
-        {"\xe2\x82x", R + "x"},               // the offending byte starts the next sequence
-        {"\xf0\x9f\x98", R},
+        {"ASCII and a two-byte letter", "a\xc5\x9f", "a\xc5\x9f"},
+        {"a four-byte character", "\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80"},
+        {"a byte that starts nothing", "\xff", R},
+        {"an overlong lead, never valid", "\xc0\xaf", R + R},
+        {"an overlong three-byte form", "\xe0\x80\x80", R + R + R},
+        {"a surrogate", "\xed\xa0\x80", R + R + R},
+        {"beyond U+10FFFF", "\xf4\x90\x80\x80", R + R + R + R},
+        {"cut short: one replacement for the maximal subpart", "\xe2\x82", R},
+        {"cut short by a byte that starts the next sequence", "\xe2\x82x", R + "x"},
+        {"a four-byte sequence cut short", "\xf0\x9f\x98", R},
     };
-    for (const auto& c : cases) EXPECT_EQ(well_formed_utf8(c.input), c.expected) << c.input;
+    for (const auto& c : cases) EXPECT_EQ(well_formed_utf8(c.input), c.expected) << c.name;
 }
 
 TEST(Utf8, DecodesCodePointsAndTheirLengths) {

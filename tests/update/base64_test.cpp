@@ -23,21 +23,22 @@ TEST(Base64, RoundTripsEveryLengthOfTail) {
 // The descriptions name the first offending symbol, or the padding.
 TEST(Base64, RefusesWhatIsNotStrictBase64) {
     const struct {
+        const char* name;
         const char* text;
         const char* expected;
     } cases[] = {
-        {"Zm9vYg==", "foob"},
-        {"Zm9vYg=", "error: Invalid padding"},
-        {"Zm9vYg", "error: Invalid padding"},
-        {"Zm9vYg===", "error: Invalid padding"},
-        {"Zm9vYh==", "error: Invalid padding"},  // bits left over that are not zero
-        {"Zm9v\nYg==", "error: Invalid symbol byte 10, offset 4."},
-        {"Zm9vYg=*", "error: Invalid symbol '*', offset 7."},
-        {"Zm9v-A==", "error: Invalid symbol '-', offset 4."},
-        {"Z", "error: Invalid padding"},
-        {"Zm9vYg==Zm9v", "error: Invalid padding"},
+        {"padded in full", "Zm9vYg==", "foob"},
+        {"one padding symbol short", "Zm9vYg=", "error: Invalid padding"},
+        {"no padding", "Zm9vYg", "error: Invalid padding"},
+        {"one padding symbol too many", "Zm9vYg===", "error: Invalid padding"},
+        {"bits left over that are not zero", "Zm9vYh==", "error: Invalid padding"},
+        {"a line break", "Zm9v\nYg==", "error: Invalid symbol byte 10, offset 4."},
+        {"a symbol after the padding", "Zm9vYg=*", "error: Invalid symbol '*', offset 7."},
+        {"the URL-safe alphabet", "Zm9v-A==", "error: Invalid symbol '-', offset 4."},
+        {"a single symbol", "Z", "error: Invalid padding"},
+        {"more data after the padding", "Zm9vYg==Zm9v", "error: Invalid padding"},
     };
-    for (const auto& c : cases) EXPECT_EQ(decoded(c.text), c.expected) << c.text;
+    for (const auto& c : cases) EXPECT_EQ(decoded(c.text), c.expected) << c.name;
 }
 
 }  // namespace

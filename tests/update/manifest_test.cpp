@@ -21,20 +21,25 @@ std::string entry(const std::string& name) {
 
 TEST(Manifest, ReadsBothLayoutsAndPicksTheMostSpecificPlatform) {
     const struct {
+        const char* name;
         std::string body;
         const char* signature;  // of the entry chosen for this platform
     } cases[] = {
-        {R"({"version": "v2.6.0", "platforms": {"linux-x86_64-deb": )" + entry("deb") +
+        {"the package kind's entry over the plain one",
+         R"({"version": "v2.6.0", "platforms": {"linux-x86_64-deb": )" + entry("deb") +
              R"(, "linux-x86_64": )" + entry("plain") + "}}",
          "deb"},
-        {R"({"version": "2.6.0", "platforms": {"darwin-aarch64": )" + entry("mac") +
+        {"the plain entry beside another platform's",
+         R"({"version": "2.6.0", "platforms": {"darwin-aarch64": )" + entry("mac") +
              R"(, "linux-x86_64": )" + entry("plain") + "}}",
          "plain"},
-        {R"({"name": "2.6.0", "url": "https://example.test/all", "signature": "all",
+        {"one entry for all platforms, the version as its name",
+         R"({"name": "2.6.0", "url": "https://example.test/all", "signature": "all",
              "platforms": null})",
          "all"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         auto manifest = read(c.body);
         ASSERT_TRUE(manifest.ok()) << c.body << ": " << manifest.error().message;
         EXPECT_EQ(manifest->version.to_string(), "2.6.0");

@@ -275,19 +275,22 @@ TEST_F(UpdaterOverHttps, DownloadsAndVerifiesThePackage) {
 
 TEST_F(UpdaterOverHttps, DownloadFailuresNameTheStatusOrTheSignature) {
     const struct {
+        const char* name;
         json route;
         const char* message;
     } cases[] = {
-        {{{"status", 404}}, "Download request failed with status: 404 Not Found"},
-        {{{"status", 599}}, "Download request failed with status: 599 <unknown status code>"},
-        {serve_fixture("other.deb"), "The signature verification failed"},
+        {"a known status", {{"status", 404}}, "Download request failed with status: 404 Not Found"},
+        {"a status without a reason",
+         {{"status", 599}},
+         "Download request failed with status: 599 <unknown status code>"},
+        {"another package", serve_fixture("other.deb"), "The signature verification failed"},
     };
     for (const auto& c : cases) {
         server_->serve({{"/p.deb", c.route}});
         auto package = prepare({server_->url("/a")})
                            .download(release_of("/p.deb", "package.deb.legacy.minisig"));
-        ASSERT_FALSE(package.ok());
-        EXPECT_EQ(package.error().message, c.message);
+        ASSERT_FALSE(package.ok()) << c.name;
+        EXPECT_EQ(package.error().message, c.message) << c.name;
     }
     EXPECT_TRUE(temp_entries().empty());
 }

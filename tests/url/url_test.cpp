@@ -50,21 +50,23 @@ TEST(UrlParse, RawAccessors) {
 // Input arrives as bytes; the conformance data can only hold well-formed text.
 TEST(UrlParse, IllFormedUtf8BecomesReplacementCharacters) {
     const struct {
+        const char* name;
         std::string input;
         const char* href;
     } cases[] = {
-        {"https://h/\xFF", "https://h/%EF%BF%BD"},
-        {"https://h/?\xC3", "https://h/?%EF%BF%BD"},
-        {"https://h/#\xE2\x82", "https://h/#%EF%BF%BD"},
-        {"https://h/\xED\xA0\x80", "https://h/%EF%BF%BD%EF%BF%BD%EF%BF%BD"},
-        {"https://h/\xF0\x9F\x98\x80", "https://h/%F0%9F%98%80"},
-        {"sc://\xC0/", "sc://%EF%BF%BD/"},
-        {std::string("https://h/a\0b", 13), "https://h/a%00b"},
+        {"a byte that starts nothing, in the path", "https://h/\xFF", "https://h/%EF%BF%BD"},
+        {"a lead byte alone, in the query", "https://h/?\xC3", "https://h/?%EF%BF%BD"},
+        {"a sequence cut short, in the fragment", "https://h/#\xE2\x82", "https://h/#%EF%BF%BD"},
+        {"an encoded surrogate", "https://h/\xED\xA0\x80", "https://h/%EF%BF%BD%EF%BF%BD%EF%BF%BD"},
+        {"a well-formed four-byte character", "https://h/\xF0\x9F\x98\x80",
+         "https://h/%F0%9F%98%80"},
+        {"an overlong lead byte in an opaque host", "sc://\xC0/", "sc://%EF%BF%BD/"},
+        {"a NUL byte", std::string("https://h/a\0b", 13), "https://h/a%00b"},
     };
     for (const auto& c : cases) {
         auto parsed = Url::parse(c.input);
-        ASSERT_TRUE(parsed.ok()) << c.href;
-        EXPECT_EQ(parsed->href(), c.href);
+        ASSERT_TRUE(parsed.ok()) << c.name;
+        EXPECT_EQ(parsed->href(), c.href) << c.name;
     }
     EXPECT_FALSE(Url::parse("https://\xFF/").ok());
     EXPECT_FALSE(Url::parse("https://h%FF/").ok());
