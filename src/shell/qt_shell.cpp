@@ -41,16 +41,12 @@ QtShell::QtShell(WebProfileSource web_profile, BridgeDispatcher dispatcher,
 }
 
 WindowHandle QtShell::find_window(const std::string& label) {
-    std::lock_guard lock(windows_mutex_);
-    const auto found = windows_.find(label);
-    return found == windows_.end() ? nullptr : found->second;
+    return windows_.find(label);
 }
 
 std::vector<WindowHandle> QtShell::windows() {
-    std::lock_guard lock(windows_mutex_);
-    std::vector<WindowHandle> all;
-    for (const auto& [label, window] : windows_) all.push_back(window);
-    return all;
+    const auto all = windows_.all();
+    return {all.begin(), all.end()};
 }
 
 Expected<WindowHandle> QtShell::create_window(WindowSpec spec) {
@@ -75,16 +71,10 @@ Expected<WindowHandle> QtShell::create_window_on_gui_thread(WindowSpec spec) {
 
     auto* window = new BrowserWindow(spec);
     auto handle = std::make_shared<QtShellWindow>(window, gui_);
-    {
-        std::lock_guard lock(windows_mutex_);
-        windows_[spec.label] = handle;
-    }
+    windows_.put(spec.label, handle);
     QObject::connect(window, &QObject::destroyed, gui_.context(),
                      [weak = weak_from_this(), label = spec.label] {
-                         if (auto self = weak.lock()) {
-                             std::lock_guard lock(self->windows_mutex_);
-                             self->windows_.erase(label);
-                         }
+                         if (auto self = weak.lock()) self->windows_.erase(label);
                      });
     for (const auto& facility : facilities_) facility->window_created(*this, *window);
     app_menu_->attach(*window);
@@ -168,8 +158,7 @@ std::optional<std::string> QtShell::downloads_folder() {
 Status QtShell::set_application_menu(const menu::MenuBar& bar) {
     return gui_.run(Status(Error{"the application is exiting"}), [&]() -> Status {
         if (auto installed = app_menu_->install(bar); !installed) return installed;
-        std::lock_guard lock(windows_mutex_);
-        for (const auto& [label, handle] : windows_) {
+        for (const auto& handle : windows_.all()) {
             auto* window = handle->window();
             if (window && window->menuBar()->actions().isEmpty()) app_menu_->attach(*window);
         }

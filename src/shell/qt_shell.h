@@ -7,9 +7,7 @@
 #include <QWebEngineProfile>
 
 #include <atomic>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 #include "shell/common/facility.h"
@@ -18,6 +16,7 @@
 #include "shell/page/bridge_endpoint.h"
 #include "shell/shell_window.h"
 #include "shell/window/app_menu_bar.h"
+#include "shell_interface/labelled_windows.h"
 #include "shell_interface/shell_context.h"
 
 namespace ostrelka::shell {
@@ -88,8 +87,7 @@ class QtShell final : public Shell, public std::enable_shared_from_this<QtShell>
     std::atomic<bool> restart_requested_{false};
     QPointer<AppMenuBar> app_menu_;  // owned by the application object, which outlives use
 
-    std::mutex windows_mutex_;
-    std::map<std::string, std::shared_ptr<QtShellWindow>> windows_;
+    LabelledWindows<QtShellWindow> windows_;
 };
 
 }  // namespace ostrelka::shell

@@ -27,8 +27,8 @@ void Win32Shell::keep_instance_guard(std::unique_ptr<InstanceGuard> guard) {
 }
 
 void Win32Shell::add_window(WindowHandle window) {
-    std::lock_guard lock(windows_mutex_);
-    windows_[window->label()] = std::move(window);
+    const auto label = window->label();
+    windows_.put(label, std::move(window));
 }
 
 void Win32Shell::receive_later_launch(const LaunchCommandLine& launch) {
@@ -63,16 +63,11 @@ void Win32Shell::post(std::function<void()> task) {
 }
 
 WindowHandle Win32Shell::find_window(const std::string& label) {
-    std::lock_guard lock(windows_mutex_);
-    const auto found = windows_.find(label);
-    return found == windows_.end() ? nullptr : found->second;
+    return windows_.find(label);
 }
 
 std::vector<WindowHandle> Win32Shell::windows() {
-    std::lock_guard lock(windows_mutex_);
-    std::vector<WindowHandle> all;
-    for (const auto& [label, window] : windows_) all.push_back(window);
-    return all;
+    return windows_.all();
 }
 
 Expected<WindowHandle> Win32Shell::create_window(WindowSpec spec) {

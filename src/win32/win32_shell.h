@@ -7,11 +7,10 @@
 #include <windows.h>
 
 #include <functional>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 
+#include "shell_interface/labelled_windows.h"
 #include "shell_interface/shell_context.h"
 #include "win32/single_instance.h"
 
@@ -55,8 +54,7 @@ class Win32Shell : public Shell {
     const DWORD loop_thread_;
     std::unique_ptr<InstanceGuard> guard_;  // touched on the loop's thread only
     LaterLaunchHandler later_launch_handler_;
-    std::mutex windows_mutex_;
-    std::map<std::string, WindowHandle> windows_;
+    LabelledWindows<ShellWindow> windows_;
 };
 
 }  // namespace ostrelka::win32
