@@ -13,11 +13,8 @@ constexpr auto kExternalSchemes =
 
 }  // namespace
 
-std::string panel_host() {
-    return build_config::kPanelHost;
-}
 std::string panel_root_address() {
-    return "https://" + panel_host();
+    return std::string("https://") + build_config::kPanelHost;
 }
 std::string panel_start_address() {
     return panel_root_address() + "/panel";

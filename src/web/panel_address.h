@@ -11,7 +11,6 @@
 
 namespace ostrelka::web {
 
-std::string panel_host();
 std::string panel_root_address();    // "https://" + panel host, no trailing slash
 std::string panel_start_address();   // root + "/panel"
 std::string profile_page_address();  // root + "/profil"

@@ -13,7 +13,8 @@ namespace ostrelka::testing {
 
 inline const std::string kPanelHost = build_config::kPanelHost;
 inline const std::string kPanelRoot = "https://" + kPanelHost;  // no trailing slash
-inline const std::string kStartPageAddress = web::local_asset_address(web::kStartPageAsset);
+inline const std::string kStartPageAddress =
+    std::string(web::kLocalScheme) + "://" + web::kLocalHost + "/" + web::kStartPageAsset;
 
 // For the cases that an address's host is matched whatever its case.
 inline std::string upper_case(std::string text) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fake_shell.h"
+#include "support/panel.h"
 #include "web/panel_address.h"
 #include "web/window_factory.h"
 
@@ -68,11 +69,11 @@ TEST_F(PolicyTest, ForeignAddressesGoToTheDesktopOrNowhere) {
     };
     const std::vector<Case> cases = {
         {"https://example.org/a", {"https://example.org/a"}},
-        {"HTTP://" + panel_host() + "/panel", {"http://" + panel_host() + "/panel"}},
+        {"HTTP://" + testing::kPanelHost + "/panel", {"http://" + testing::kPanelHost + "/panel"}},
         {"mailto:destek@example.org", {"mailto:destek@example.org"}},
         {"about:blank", {}},
         {"data:text/html,hi", {}},
-        {"blob:https://" + panel_host() + "/5b1c", {}},
+        {"blob:https://" + testing::kPanelHost + "/5b1c", {}},
         {"javascript:alert(1)", {}},
     };
     for (const auto& c : cases) {

@@ -10,7 +10,8 @@
 
 namespace ostrelka::shell {
 
-// Where a running download reports its progress (the dock's, through the shell); may be empty.
+// Where a running download reports its progress (the dock's, through the shell); the progress it
+// gives may be null.
 using StartTransfer = std::function<std::unique_ptr<TransferProgress>()>;
 
 // Every download of `profile` asks its window's handler for the destination once, keeps it for
