@@ -24,6 +24,7 @@
 #include "shell/page/leave_page_dialog.h"
 #include "shell/page/page_scripts.h"
 #include "shell/page/panel_page.h"
+#include "shell/page/security_key_dialog.h"
 
 namespace ostrelka::shell {
 
@@ -39,6 +40,7 @@ WebPage::WebPage(QWebEngineProfile* profile, QObject* parent, const WindowSpec& 
     setWebChannel(channel, QWebEngineScript::MainWorld);
     new HangWatch(this);
     follow_desktop_color_scheme(*this);
+    answer_security_key_requests(*this);
 
     connect(this, &QWebEnginePage::newWindowRequested, this, &WebPage::on_new_window_requested);
     if (startup_timeline_wanted()) {
