@@ -15,6 +15,7 @@ from pathlib import Path
 import pytest
 
 from harness import wait_for
+from harness.page_input import click_element
 from harness.ordinary_user import OrdinaryUser
 from harness.package_kit import (INSTALL_UNTRUSTED, RealPackageKit, build_package,
                                  installed_version, remove_package)
@@ -171,6 +172,29 @@ def test_a_tampered_package_is_refused_and_nothing_is_written(panel, panel_page,
     assert panel_page["program"].running
 
 
+def test_a_correctly_signed_older_package_announced_as_newer_is_refused_and_nothing_installed(
+        ostrelka, panel, temp_folder, home, system_bus, package_kit, tmp_path):
+    # Signed with the right key, but its signature names no version: only the package itself
+    # tells that it is 2.4.0.
+    older = build_package(tmp_path / "eski", "ostrelka", "2.4.0", tmp_path / "eski.deb")
+    serve_manifest(panel, manifest_for(panel.add_package("eski.deb", content=older),
+                                       platform=platform_keys()[0], version="9.0.0"))
+    page = start_on_page(ostrelka, panel, temp_folder, system_bus=system_bus)
+
+    assert rejection(panel.invoke(page, "guncelle", timeout=60)) == (
+        "Güncelleme indirilemedi: the package carries version 2.4.0, not the announced 9.0.0")
+    assert package_kit.calls("InstallFiles") == []
+    assert home.xdg_open_calls() == []
+    assert list(temp_folder.iterdir()) == []
+    assert page["program"].running
+
+
+def test_a_manifest_of_more_than_one_mebibyte_is_refused(panel, panel_page):
+    serve_manifest(panel, {"version": NEWER_VERSION, "notes": "n" * (1 << 20), "platforms": {}})
+    assert rejection(panel.invoke(panel_page, "guncelle")) == (
+        "Güncelleme denetlenemedi: the answer is larger than 1048576 bytes")
+
+
 def test_servers_that_never_answer_cost_an_update_its_time_limits_and_never_hold_windows_back(
         panel, panel_page):
     panel.hang("update", "website")
@@ -244,9 +268,12 @@ def test_packagekit_installs_the_package_and_the_program_starts_again_with_its_a
     [hints] = package_kit.calls("SetHints")
     assert "interactive=true" in hints["hints"], "the desktop's agent may ask for authentication"
     [install] = package_kit.calls("InstallFiles")
-    installer = the_written_installer(temp_folder)
-    assert install["paths"] == [str(installer)]
+    [installer] = install["paths"]
+    assert re.fullmatch(re.escape(str(temp_folder)) +
+                        r"/Ostrelka-2\.6\.0-updater-[A-Za-z0-9]{6}/Ostrelka-2\.6\.0-installer\.deb",
+                        installer), installer
     assert install["sha256"] == [hashlib.sha256(deb_package).hexdigest()]
+    assert list(temp_folder.iterdir()) == [], "the installed package is removed"
     assert install["flags"] == 0, "not only trusted: no distribution key signs our package"
     assert home.xdg_open_calls() == []
     assert home.placement_file.exists(), "the restart is an orderly exit"
@@ -257,6 +284,56 @@ def test_packagekit_installs_the_package_and_the_program_starts_again_with_its_a
     again = panel.wait_event(since=since, timeout=60, tur="yuklendi", cerceve=False,
                              path="/gorevler")
     assert panel.invoke(again, "surum") == {"ok": True, "value": CURRENT_VERSION}
+
+
+# A form with unsaved work: the page asks before it is left once something has been typed.
+GUARDED_DRAFT = """
+    const field = document.createElement('textarea');
+    field.id = 'taslak';
+    document.body.prepend(field);
+    addEventListener('beforeunload', event => {
+        if (field.value) { event.preventDefault(); event.returnValue = 'taslak'; }
+    });
+    return true;"""
+
+
+def draft(panel, page):
+    return panel.run(page, "return document.getElementById('taslak').value;")["value"]
+
+
+@pytest.mark.parametrize("choice", ["stay", "leave"])
+def test_the_restart_after_an_installed_update_asks_a_page_with_unsaved_work_first(
+        ostrelka, binary, panel, deb_package, temp_folder, system_bus, package_kit,
+        leftover_programs, x11, choice):
+    page = start_on_page(ostrelka, panel, temp_folder, system_bus=system_bus)
+    program = page["program"]
+    [window] = program.wait_windows(x11, 1)
+    assert panel.run(page, GUARDED_DRAFT)["value"] is True
+    click_element(panel, x11, window, page, "#taslak")
+    x11.press(window, *"taslak")
+    wait_for(lambda: draft(panel, page) == "taslak", "the typed draft")
+    serve_newer_package(panel, deb_package)
+
+    panel.run(page, 'invoke("guncelle", null); return "istendi";')
+    [question] = [w for w in program.wait_windows(x11, 2, timeout=60) if w != window]
+    assert len(package_kit.calls("InstallFiles")) == 1, "the package is installed before it asks"
+
+    if choice == "stay":
+        x11.press(question, "Return")  # "Kal", the default
+        assert program.wait_windows(x11, 1) == [window]
+        assert draft(panel, page) == "taslak"
+        assert panel.invoke(page, "surum") == {"ok": True, "value": CURRENT_VERSION}
+        assert [pid for pid, _ in leftover_programs()] == [program.pid], "nothing else started"
+        # The old version runs on until the user quits; quitting then starts nothing.
+        x11.close(window)
+        x11.press(next(w for w in program.wait_windows(x11, 2) if w != window), "alt+a")
+        assert program.wait_exit() == 0
+        assert leftover_programs() == []
+    else:
+        x11.press(question, "alt+a")  # "&Ayrıl"
+        assert program.wait_exit(timeout=60) == 0
+        [(_, arguments)] = wait_for(leftover_programs, "the restarted program")
+        assert arguments == [str(binary)]
 
 
 @pytest.mark.parametrize("ending, reason", [
@@ -276,6 +353,7 @@ def test_a_failed_installation_rejects_and_the_program_goes_on(
         "Güncelleme kurulamadı: " + reason)
     assert page["program"].running
     assert home.xdg_open_calls() == []
+    assert list(temp_folder.iterdir()) == [], "the refused package is removed"
     # Nothing holds the next try back.
     assert rejection(panel.invoke(page, "guncelle", timeout=60)) == (
         "Güncelleme kurulamadı: " + reason)
