@@ -27,6 +27,22 @@ Expected<std::vector<std::uint8_t>> read_whole_file(const std::filesystem::path&
     return bytes;
 }
 
+// The version inside the package where this system reads one, otherwise the one its signature
+// names.
+Expected<version::SemanticVersion> carried_version(PackageKind kind,
+                                                   const std::filesystem::path& package,
+                                                   const VerifiedSignature& signature) {
+    if (auto inside = version_inside_package(kind, package)) {
+        if (!*inside) return inside->error();
+        return program_version_of_package(**inside);
+    }
+    if (!signature.signed_version) {
+        return Error{
+            "the package's signature names no version, so the package's own version is unknown"};
+    }
+    return program_version_of_package(*signature.signed_version);
+}
+
 bool is_success(long status) {
     return status >= 200 && status <= 299;
 }
@@ -142,17 +158,7 @@ Status Updater::check_carried_version(const Release& release, const DownloadedPa
     const auto kind = detect_file_package_kind(package.file());
     // What this system cannot install is refused by the installation itself.
     if (!installer_extension(kind) && kind != PackageKind::zip) return {};
-    Expected<version::SemanticVersion> carried = Error{""};
-    if (auto inside = version_inside_package(kind, package.file())) {
-        if (!*inside) return Error{inside->error().message};
-        carried = program_version_of_package(**inside);
-    } else if (signature.signed_version) {
-        carried = program_version_of_package(*signature.signed_version);
-    } else {
-        return Error{
-            "the package's signature names no version, so the package's own version is "
-            "unknown"};
-    }
+    auto carried = carried_version(kind, package.file(), signature);
     if (!carried) return Error{carried.error().message};
     return check_package_version(*carried, release.version, current_);
 }
