@@ -11,6 +11,7 @@ import signal
 import time
 from concurrent.futures import ThreadPoolExecutor
 from pathlib import Path
+from urllib.parse import urlsplit
 
 import pytest
 
@@ -223,6 +224,36 @@ def serve_newer_package(panel, deb_package):
                                 trusted_comment=f"timestamp:1767225600\tversion:{NEWER_VERSION}")
     serve_manifest(panel, manifest_for(package, platform=platform_keys()[0],
                                        version=f"v{NEWER_VERSION}"))
+    return package
+
+
+def test_the_package_goes_to_its_file_as_it_arrives_and_a_refused_one_is_removed(
+        panel, panel_page, deb_package, temp_folder):
+    package = serve_newer_package(panel, deb_package)
+    tampered = deb_package[:-1] + bytes([deb_package[-1] ^ 1])
+    panel.set_response(panel.hosts["update"], urlsplit(package["url"]).path, body_bytes=tampered,
+                       content_type="application/octet-stream", stream_seconds=3, hide_length=True)
+    panel.run(panel_page, "window.yanit = null; invoke('guncelle', null).then(v => yanit = v);"
+                          " return 1;")
+
+    def part_of_it_written():
+        written = list(temp_folder.glob("Ostrelka-2.6.0-updater-*/Ostrelka-2.6.0-download"))
+        return written and 0 < written[0].stat().st_size < len(deb_package)
+    wait_for(part_of_it_written, "part of the package in its file while the rest is on its way")
+    answer = wait_for(lambda: panel.run(panel_page, "return yanit;")["value"], "the answer")
+    assert rejection(answer) == "Güncelleme indirilemedi: The signature verification failed"
+    assert list(temp_folder.iterdir()) == []
+
+
+def test_a_package_announced_beyond_one_gibibyte_is_refused_before_it_comes(
+        panel, panel_page, deb_package, temp_folder):
+    package = serve_newer_package(panel, deb_package)
+    panel.set_response(panel.hosts["update"], urlsplit(package["url"]).path, body_bytes=deb_package,
+                       content_type="application/octet-stream", stream_seconds=1, hide_length=True,
+                       headers={"Content-Length": str(2 << 30)})
+    assert rejection(panel.invoke(panel_page, "guncelle")) == (
+        "Güncelleme indirilemedi: the answer is larger than 1073741824 bytes")
+    assert list(temp_folder.iterdir()) == []
 
 
 def the_written_installer(temp_folder):
