@@ -1,5 +1,6 @@
 #include "bridge/commands.h"
 
+#include <memory>
 #include <string_view>
 #include <utility>
 
@@ -29,8 +30,11 @@ void notify(const CommandCall& call, BridgeReply reply) {
     if (!title) return reject(reply, title.error().message);
     auto text = string_argument(call.args, "metin");
     if (!text) return reject(reply, text.error().message);
-    call.shell->notify(first_code_points(*title, kTitleLimit),
-                       first_code_points(*text, kTextLimit));
+    // A click on the notice brings the program back; the notice may outlive the run's shell.
+    call.shell->notify(first_code_points(*title, kTitleLimit), first_code_points(*text, kTextLimit),
+                       [weak = std::weak_ptr<Shell>(call.shell)](const ActivationToken& click) {
+                           if (auto shell = weak.lock()) web::focus_main_window(shell, click);
+                       });
     reply(nullptr);
 }
 
