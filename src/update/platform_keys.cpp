@@ -24,14 +24,18 @@ constexpr std::string_view kArchWord = "aarch64";
 }  // namespace
 
 std::vector<std::string> platform_keys(std::string_view os, std::string_view arch,
-                                       std::string_view installer_kind) {
+                                       std::string_view installer_kind,
+                                       std::string_view target_release) {
     const std::string base = std::string(os) + "-" + std::string(arch);
     if (installer_kind == "unknown") return {base};
-    return {base + "-" + std::string(installer_kind), base};
+    const std::string with_kind = base + "-" + std::string(installer_kind);
+    if (target_release.empty()) return {with_kind, base};
+    return {with_kind + "-" + std::string(target_release), with_kind, base};
 }
 
 std::vector<std::string> this_build_platform_keys() {
-    return platform_keys(kOsWord, kArchWord, build_config::kInstallerKind);
+    return platform_keys(kOsWord, kArchWord, build_config::kInstallerKind,
+                         build_config::kTargetRelease);
 }
 
 }  // namespace ostrelka::update

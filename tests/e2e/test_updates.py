@@ -28,9 +28,13 @@ TEST_PACKAGE = "ostrelka-e2e-paket"
 
 
 def platform_keys():
-    """The keys the program looks for, most specific first; the build records its installer kind."""
+    """The keys the program looks for, most specific first; the build records its installer kind
+    and, for a Debian package, the release it is made for."""
     kind = os.environ.get("OSTRELKA_INSTALLER_KIND", "deb")
-    return (["linux-x86_64-deb"] if kind != "unknown" else []) + ["linux-x86_64"]
+    release = os.environ.get("OSTRELKA_TARGET_RELEASE", "")
+    if kind == "unknown":
+        return ["linux-x86_64"]
+    return ([f"linux-x86_64-deb-{release}"] if release else []) + ["linux-x86_64-deb", "linux-x86_64"]
 
 
 @pytest.fixture
@@ -197,8 +201,11 @@ def test_servers_that_never_answer_cost_an_update_its_time_limits_and_never_hold
 def serve_newer_package(panel, deb_package):
     package = panel.add_package("paket.deb", content=deb_package,
                                 trusted_comment=f"timestamp:1767225600\tversion:{NEWER_VERSION}")
-    serve_manifest(panel, manifest_for(package, platform=platform_keys()[0],
-                                       version=f"v{NEWER_VERSION}"))
+    manifest = manifest_for(package, platform=platform_keys()[0], version=f"v{NEWER_VERSION}")
+    # Another release's package listed beside this one's is never taken: its address answers 404.
+    manifest["platforms"]["linux-x86_64-deb-debian99"] = {
+        "url": panel.url("update", "/paket/baska-surum.deb"), "signature": "yok"}
+    serve_manifest(panel, manifest)
 
 
 def the_written_installer(temp_folder):

@@ -28,6 +28,17 @@ EXPECTED_FILES = [
 ]
 
 
+def release_mark():
+    """The mark of the release this machine runs, which the package is built for: "+deb12"."""
+    fields = dict(line.split("=", 1) for line in Path("/etc/os-release").read_text().splitlines()
+                  if "=" in line)
+    assert fields["ID"] == "debian", "packages are built on Debian"
+    return "+deb" + fields["VERSION_ID"].strip('"')
+
+
+PACKAGE_VERSION = "2.5.0~dev" + release_mark()
+
+
 def run(*command, **options):
     return subprocess.run(command, check=True, capture_output=True, text=True, **options).stdout
 
@@ -37,8 +48,9 @@ class DebianPackage(unittest.TestCase):
     def setUpClass(cls):
         cls.work = Path(tempfile.mkdtemp(prefix="ostrelka-package-"))
         run("cpack", "--config", str(BUILD / "CPackConfig.cmake"), "-B", str(cls.work / "out"))
-        # The tests' build carries the development key: its package says so.
-        [cls.package] = (cls.work / "out").glob("ostrelka_2.5.0~dev_*.deb")
+        # The tests' build carries the development key: its package says so, and names the release
+        # it is for in its version and file name.
+        [cls.package] = (cls.work / "out").glob(f"ostrelka_{PACKAGE_VERSION}_*.deb")
 
     @classmethod
     def tearDownClass(cls):
@@ -53,7 +65,7 @@ class DebianPackage(unittest.TestCase):
         fields = run("dpkg-deb", "-f", str(self.package), "Package", "Version", "Depends",
                      "Recommends")
         self.assertIn("Package: ostrelka", fields)
-        self.assertIn("Version: 2.5.0~dev", fields)
+        self.assertIn(f"Version: {PACKAGE_VERSION}\n", fields)
         for dependency in ("libqt6webenginecore6", "libqt6widgets6", "libsodium23", "libcurl4",
                            "qt6-wayland", "libqt6printsupport6", "libcups2"):
             self.assertIn(dependency, fields)

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "update/platform_keys.h"
+
 namespace ostrelka::update {
 namespace {
 
@@ -46,6 +48,46 @@ TEST(Manifest, ReadsBothLayoutsAndPicksTheMostSpecificPlatform) {
         auto chosen = select_release_entry(*manifest, kCandidates);
         ASSERT_TRUE(chosen.ok()) << chosen.error().message;
         EXPECT_EQ(chosen->signature, c.signature);
+    }
+}
+
+// A manifest may list a package per Debian release beside today's keys: a program takes its own
+// release's, else the kind's, and never another release's.
+TEST(Manifest, APackagePerReleaseGoesOnlyToItsRelease) {
+    const auto debian13 = platform_keys("linux", "x86_64", "deb", "debian13");
+    EXPECT_EQ(debian13, (std::vector<std::string>{"linux-x86_64-deb-debian13", "linux-x86_64-deb",
+                                                  "linux-x86_64"}));
+    EXPECT_EQ(platform_keys("linux", "x86_64", "deb", ""),
+              (std::vector<std::string>{"linux-x86_64-deb", "linux-x86_64"}));
+    EXPECT_EQ(platform_keys("linux", "x86_64", "unknown", "debian13"),
+              std::vector<std::string>{"linux-x86_64"});
+
+    const struct {
+        const char* name;
+        std::string platforms;
+        const char* signature;  // of the entry chosen; empty when none may be
+    } cases[] = {
+        {"its own release among others",
+         R"("linux-x86_64-deb-debian12": )" + entry("deb12") +
+             R"(, "linux-x86_64-deb-debian13": )" + entry("deb13") +
+             R"(, "linux-x86_64-deb": )" + entry("deb"),
+         "deb13"},
+        {"another release's and the kind's", R"("linux-x86_64-deb-debian12": )" + entry("deb12") +
+                                                R"(, "linux-x86_64-deb": )" + entry("deb"),
+         "deb"},
+        {"only another release's", R"("linux-x86_64-deb-debian12": )" + entry("deb12"), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto manifest = read(R"({"version": "2.6.0", "platforms": {)" + c.platforms + "}}");
+        ASSERT_TRUE(manifest.ok()) << manifest.error().message;
+        auto chosen = select_release_entry(*manifest, debian13);
+        if (*c.signature == '\0') {
+            EXPECT_FALSE(chosen.ok());
+        } else {
+            ASSERT_TRUE(chosen.ok()) << chosen.error().message;
+            EXPECT_EQ(chosen->signature, c.signature);
+        }
     }
 }
 

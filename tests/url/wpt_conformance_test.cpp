@@ -11,6 +11,10 @@
 #include "url/url.h"
 #include "url/wpt_data.h"
 
+#if !defined(_WIN32)
+#include <unicode/uvernum.h>
+#endif
+
 namespace ostrelka::url {
 namespace {
 
@@ -19,9 +23,15 @@ using nlohmann::json;
 // Entries this parser does not pass, by data file and input, with the reason. Each is counted
 // as skipped rather than failed, and reported as a failure once it passes, so that the list
 // cannot outlive its reason. All of them come from IdnaTestV2.json, whose IDNA mapping data is
-// newer than that of the system's ICU 72 (Unicode 15.0): each input holds a code point that ICU
+// newer than that of Debian 12's ICU 72 (Unicode 15.0): each input holds a code point that ICU
 // maps differently, and replacing just those code points by their newer mapping makes the
-// parser produce the expected host.
+// parser produce the expected host. An ICU with Unicode 15.1's data (ICU 74 and later, Debian 13's
+// ICU 76) passes them all; the Windows system's IDNA, as Wine has it, does not.
+#if defined(_WIN32) || U_ICU_VERSION_MAJOR_NUM < 74
+constexpr bool kIdnaDataOlderThanTheTests = true;
+#else
+constexpr bool kIdnaDataOlderThanTheTests = false;
+#endif
 struct KnownFailure {
     const char* file;
     const char* input;
@@ -123,6 +133,7 @@ const std::vector<KnownFailure> kKnownFailures = {
 };
 
 const KnownFailure* known_failure(const std::string& file, const std::string& input) {
+    if (!kIdnaDataOlderThanTheTests) return nullptr;
     for (const auto& entry : kKnownFailures) {
         if (file == entry.file && input == entry.input) return &entry;
     }

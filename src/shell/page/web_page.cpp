@@ -5,7 +5,13 @@
 #include <QWebEngineClientCertificateSelection>
 #include <QWebEngineFileSystemAccessRequest>
 #include <QWebEngineNewWindowRequest>
+#include <QtGlobal>
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+#include <QWebEnginePermission>
+#endif
+#if QT_VERSION < QT_VERSION_CHECK(6, 5, 0)
 #include <QWebEngineQuotaRequest>
+#endif
 #include <QWebEngineRegisterProtocolHandlerRequest>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
@@ -58,13 +64,23 @@ void WebPage::answer_page_requests() {
     // Every request a page can make is refused at once, so its promise or callback settles: the
     // panel uses none of them (notifications go through the bridge), and a request left without
     // an answer would keep the page waiting for ever.
+    // Qt 6.8 asks for permissions with a request object of its own (the clipboard is granted by
+    // the engine itself where the page's settings open it); older releases by feature and origin.
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    connect(this, &QWebEnginePage::permissionRequested, this,
+            [](QWebEnginePermission permission) { permission.deny(); });
+#else
     connect(this, &QWebEnginePage::featurePermissionRequested, this,
             [this](const QUrl& origin, Feature feature) {
                 setFeaturePermission(origin, feature, PermissionDeniedByUser);
             });
-    // Full screen is the window's to answer (window/page_full_screen).
+#endif
+    // Full screen is the window's to answer (window/page_full_screen). Storage quota requests
+    // ended with Qt 6.5, whose engine no longer makes them.
+#if QT_VERSION < QT_VERSION_CHECK(6, 5, 0)
     connect(this, &QWebEnginePage::quotaRequested, this,
             [](QWebEngineQuotaRequest request) { request.reject(); });
+#endif
     connect(this, &QWebEnginePage::registerProtocolHandlerRequested, this,
             [](QWebEngineRegisterProtocolHandlerRequest request) { request.reject(); });
     connect(this, &QWebEnginePage::fileSystemAccessRequested, this,

@@ -1,5 +1,7 @@
 #include "shell/startup/web_profile.h"
 
+#include <QCoreApplication>
+#include <QFile>
 #include <QLocale>
 #include <QStandardPaths>
 #include <QWebEngineScriptCollection>
@@ -19,11 +21,22 @@ QString per_user_folder(QStandardPaths::StandardLocation base) {
            QLatin1String(identity::kIdentifier) + QLatin1String("/webengine");
 }
 
+// The dictionaries that the package puts beside the program (qtwebengine_dictionaries): the
+// engine of Qt 6.4 looks there by itself, Debian's Qt 6.8 only in the system's folder unless the
+// variable names them before the engine starts. A user's own choice of folder wins.
+void name_spelling_dictionaries() {
+    if (qEnvironmentVariableIsSet("QTWEBENGINE_DICTIONARIES_PATH")) return;
+    qputenv("QTWEBENGINE_DICTIONARIES_PATH",
+            QFile::encodeName(QCoreApplication::applicationDirPath() +
+                              QLatin1String("/qtwebengine_dictionaries")));
+}
+
 }  // namespace
 
 Expected<QWebEngineProfile*> make_web_profile(QObject* parent, StartTransfer start_transfer) {
     auto scripts = make_page_scripts();
     if (!scripts) return scripts.error();
+    name_spelling_dictionaries();
 
     auto* profile = new QWebEngineProfile(QLatin1String(identity::kPackageName), parent);
     profile->setPersistentStoragePath(per_user_folder(QStandardPaths::GenericDataLocation));
@@ -34,8 +47,7 @@ Expected<QWebEngineProfile*> make_web_profile(QObject* parent, StartTransfer sta
     profile->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
     // The panel plays a sound for a new message before the user has clicked anything.
     profile->settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
-    // Fields are checked with the dictionaries that the package puts beside the program
-    // (qtwebengine_dictionaries), where the engine looks for them.
+    // Fields are checked with the dictionaries beside the program (name_spelling_dictionaries).
     QStringList languages;
     for (const auto& language : web::spelling_languages(QLocale::system().name().toStdString())) {
         languages.append(QString::fromStdString(language));
