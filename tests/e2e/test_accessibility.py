@@ -36,7 +36,7 @@ def application(reader, program):
 def seen(reader, program, description, **criteria):
     """Waits until the program's tree holds a node matching `criteria`; answers it and its path."""
     def found():
-        matches = find(reader.tree(program.pid) or {"children": []}, **criteria)
+        matches = find(reader.tree(program.pid), **criteria)
         return matches[0] if matches else None
     return wait_for(found, description)
 

@@ -89,7 +89,9 @@ class ScreenReader:
 
 
 def walk(node, path=()):
-    """Every node of a tree with its path, depth first."""
+    """Every node of a tree with its path, depth first; none of a tree not there (None)."""
+    if node is None:
+        return
     yield node, list(path)
     for index, child in enumerate(node["children"]):
         yield from walk(child, (*path, index))
