@@ -3,7 +3,7 @@
 #include "links/target_delivery.h"
 #include "links/translate_link.h"
 #include "url/url.h"
-#include "web/window_factory.h"
+#include "web/main_window_focus.h"
 
 namespace ostrelka::links {
 

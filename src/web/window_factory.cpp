@@ -35,13 +35,4 @@ Expected<WindowHandle> open_panel_window(const ShellContext& shell, const url::U
     return build_window(shell, "p-" + std::to_string(number), address);
 }
 
-void focus_main_window(const ShellContext& shell, const ActivationToken& activation) {
-    auto window = shell->find_window(kMainWindowLabel);
-    if (!window) return;
-    (void)window->show();
-    (void)window->unminimize();
-    (void)(activation.empty() ? window->set_focus()
-                              : window->set_focus_with_activation(activation));
-}
-
 }  // namespace ostrelka::web

@@ -27,9 +27,4 @@ Expected<WindowHandle> build_window(const ShellContext& shell, const std::string
 // fails to open. The caller decides whether the address may be opened.
 Expected<WindowHandle> open_panel_window(const ShellContext& shell, const url::Url& address);
 
-// Show, restore and focus the main window, with the desktop's token for the user's act that asked
-// for it (a later launch, a click on a notice), if any; each step is tried even if an earlier one
-// failed.
-void focus_main_window(const ShellContext& shell, const ActivationToken& activation = {});
-
 }  // namespace ostrelka::web

@@ -71,17 +71,5 @@ TEST(OpenPanelWindow, ConcurrentCallersGetDistinctLabels) {
     EXPECT_NE(shell->find_window("p-200"), nullptr);
 }
 
-TEST(FocusMainWindow, TriesEveryStepEvenWhenOneFailsAndPassesTheToken) {
-    auto shell = std::make_shared<testing::FakeShell>();
-    auto main = shell->add_window("main", panel_start_address());
-    main->fail_all = true;
-    focus_main_window(shell);
-    focus_main_window(shell, {.startup_id = "", .wayland_token = "wl-3"});
-    EXPECT_EQ(main->calls, (std::vector<std::string>{"show", "unminimize", "focus", "show",
-                                                     "unminimize", "focus with  wl-3"}));
-    shell->remove_window("main");
-    focus_main_window(shell);  // no main window: nothing to do, nothing breaks
-}
-
 }  // namespace
 }  // namespace ostrelka::web
