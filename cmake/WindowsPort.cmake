@@ -55,9 +55,10 @@ ostrelka_windows_library(ostrelka_placement_codec
 ostrelka_windows_library(ostrelka_windows_core
   SOURCES windows_core/toast_document.cpp windows_core/installer_command.cpp)
 ostrelka_windows_library(ostrelka_web SOURCES web/panel_address.cpp DEPENDS ostrelka_url)
+ostrelka_windows_library(ostrelka_main_window_focus SOURCES web/main_window_focus.cpp)
 ostrelka_windows_library(ostrelka_links
   SOURCES links/launch.cpp links/translate_link.cpp links/target_delivery.cpp
-  DEPENDS ostrelka_web nlohmann_json::nlohmann_json)
+  DEPENDS ostrelka_main_window_focus ostrelka_web nlohmann_json::nlohmann_json)
 # The Win32 layer: the system calls behind the core's platform interfaces.
 ostrelka_windows_library(ostrelka_win32
   SOURCES win32/single_instance_windows.cpp win32/scheme_registration.cpp win32/known_folders.cpp

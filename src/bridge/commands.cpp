@@ -1,5 +1,6 @@
 #include "bridge/commands.h"
 
+#include <memory>
 #include <string_view>
 #include <utility>
 
@@ -9,6 +10,7 @@
 #include "common/identity.h"
 #include "update/update_flow.h"
 #include "url/url.h"
+#include "web/main_window_focus.h"
 #include "web/panel_address.h"
 #include "web/window_factory.h"
 
@@ -29,8 +31,11 @@ void notify(const CommandCall& call, BridgeReply reply) {
     if (!title) return reject(reply, title.error().message);
     auto text = string_argument(call.args, "metin");
     if (!text) return reject(reply, text.error().message);
-    call.shell->notify(first_code_points(*title, kTitleLimit),
-                       first_code_points(*text, kTextLimit));
+    // A click on the notice brings the program back; the notice may outlive the run's shell.
+    call.shell->notify(first_code_points(*title, kTitleLimit), first_code_points(*text, kTextLimit),
+                       [weak = std::weak_ptr<Shell>(call.shell)](const ActivationToken& click) {
+                           if (auto shell = weak.lock()) web::focus_main_window(shell, click);
+                       });
     reply(nullptr);
 }
 

@@ -3,6 +3,7 @@
 #include "links/target_delivery.h"
 #include "links/translate_link.h"
 #include "url/url.h"
+#include "web/main_window_focus.h"
 
 namespace ostrelka::links {
 
@@ -21,7 +22,7 @@ void handle_launch(const ShellContext& shell, const LaunchCommandLine& command_l
     if (launch != Launch::later) return;
     // Also without a usable link: the user asked for the program, so its window comes forward,
     // once (each focus with a token also ends the launch's startup notification).
-    focus_main_window(shell, command_line.activation);
+    web::focus_main_window(shell, command_line.activation);
     if (target) start_delivery(shell);
 }
 

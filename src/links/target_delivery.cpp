@@ -46,14 +46,6 @@ void start_delivery(const ShellContext& shell) {
     });
 }
 
-void focus_main_window(const ShellContext& shell, const ActivationToken& launch) {
-    auto window = shell->find_window(web::kMainWindowLabel);
-    if (!window) return;
-    (void)window->show();
-    (void)window->unminimize();
-    (void)(launch.empty() ? window->set_focus() : window->set_focus_for_launch(launch));
-}
-
 std::string delivery_script(std::string_view target, bool panel_page_shown) {
     return std::string(
                "(function(h){if(typeof window.ostrelkaHedef==='function')"

@@ -20,10 +20,6 @@ inline constexpr std::chrono::milliseconds kDeliveryWait =
 // delivery that finds it empty, or no main window, does nothing.
 void start_delivery(const ShellContext& shell);
 
-// Show, restore and focus the main window, with the token of the launch that asked for it, if any;
-// each step is tried even if an earlier one failed.
-void focus_main_window(const ShellContext& shell, const ActivationToken& launch = {});
-
 // The script that hands `target` to the page: to its ostrelkaHedef function if it has one, else,
 // when the window shows a panel page (web::is_panel_address), to its location.
 std::string delivery_script(std::string_view target, bool panel_page_shown);

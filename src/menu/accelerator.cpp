@@ -64,10 +64,4 @@ std::string accelerator_text(const Accelerator& accelerator) {
     return text + accelerator.key;
 }
 
-std::string entry_label(std::string_view text, const std::optional<Accelerator>& shortcut) {
-    std::string label(text);
-    if (shortcut) label += "\t" + accelerator_text(*shortcut);
-    return label;
-}
-
 }  // namespace ostrelka::menu

@@ -132,8 +132,9 @@ Status QtShell::hand_to_default_handler(const std::string& serialized_address) {
     return open_with_desktop_handler(serialized_address);
 }
 
-void QtShell::notify(const std::string& title, const std::string& text) {
-    send_desktop_notification(title, text);
+void QtShell::notify(const std::string& title, const std::string& text,
+                     NoticeActivation on_activated) {
+    send_desktop_notification(title, text, std::move(on_activated));
 }
 
 void QtShell::notify_about_file(const std::string& title, const std::string& text,

@@ -47,7 +47,8 @@ class QtShell final : public Shell, public std::enable_shared_from_this<QtShell>
     void stop_accepting_later_launches();
 
     Status hand_to_default_handler(const std::string& serialized_address) override;
-    void notify(const std::string& title, const std::string& text) override;
+    void notify(const std::string& title, const std::string& text,
+                NoticeActivation on_activated) override;
     void notify_about_file(const std::string& title, const std::string& text,
                            const std::string& path) override;
     std::unique_ptr<TransferProgress> start_transfer() override;

@@ -2,8 +2,8 @@
 
 #include "shell/common/url_conversion.h"
 #include "shell/desktop/dock_entry_service.h"
-#include "shell/instance/launch_focus.h"
 #include "shell/page/web_page.h"
+#include "shell/window/activation_focus.h"
 #include "shell/window/window_badge.h"
 
 namespace ostrelka::shell {
@@ -75,9 +75,9 @@ Status QtShellWindow::set_focus() {
     });
 }
 
-Status QtShellWindow::set_focus_for_launch(const ActivationToken& launch) {
+Status QtShellWindow::set_focus_with_activation(const ActivationToken& activation) {
     return with_window<Status>([&](BrowserWindow& window) {
-        focus_for_launch(window, launch);
+        focus_with_activation(window, activation);
         return Status::success();
     });
 }

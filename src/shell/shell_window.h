@@ -24,7 +24,7 @@ class QtShellWindow final : public ShellWindow {
     Status show() override;
     Status unminimize() override;
     Status set_focus() override;
-    Status set_focus_for_launch(const ActivationToken& launch) override;
+    Status set_focus_with_activation(const ActivationToken& activation) override;
     Status set_zoom(double factor) override;
     Status set_badge(std::uint32_t count) override;
 

@@ -1,6 +1,7 @@
-// What the desktop gives a launch it starts, so that the launch's window may take the focus from
-// the program the user was working in: the X11 startup identifier (DESKTOP_STARTUP_ID) and the
-// Wayland activation token (XDG_ACTIVATION_TOKEN). Either may be empty.
+// What the desktop gives for a user's act elsewhere (a launch it starts, a click on a notice), so
+// that the program's window may take the focus from the program the user was working in: the X11
+// startup identifier (DESKTOP_STARTUP_ID) and the Wayland activation token (XDG_ACTIVATION_TOKEN).
+// Either may be empty.
 #pragma once
 
 #include <string>

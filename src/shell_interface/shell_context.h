@@ -30,6 +30,10 @@ using NewWindowHandler = std::function<void(const url::Url& requested)>;
 // Called on the event loop with the identifier of each normal menu entry the user chooses.
 using MenuHandler = std::function<void(const std::string& identifier)>;
 
+// Called on the event loop when the user activates a notice (clicks it), with the notification
+// server's token for that click, where it gave one.
+using NoticeActivation = std::function<void(const ActivationToken&)>;
+
 // Called on the event loop with each later launch that the single-instance guard handed over.
 using LaterLaunchHandler = std::function<void(const LaunchCommandLine&)>;
 
@@ -92,9 +96,10 @@ class ShellWindow {
     virtual Status show() = 0;
     virtual Status unminimize() = 0;
     virtual Status set_focus() = 0;
-    // set_focus for a launch the desktop started: the token lets the window manager give the
-    // focus although the user was working elsewhere, and the launch's startup notification ends.
-    virtual Status set_focus_for_launch(const ActivationToken& launch) = 0;
+    // set_focus for the user's act elsewhere (a launch the desktop started, a click on a notice):
+    // the desktop's token lets the window manager give the focus although the user was working in
+    // another program, and a launch's startup notification ends.
+    virtual Status set_focus_with_activation(const ActivationToken& activation) = 0;
     virtual Status set_zoom(double factor) = 0;
     // This window's count: above 0 the fixed badge disc over its icon, and the largest count
     // among the windows on the application's dock entry; 0 clears both for this window.
@@ -138,12 +143,15 @@ class Shell {
 
     // Desktop facilities.
     virtual Status hand_to_default_handler(const std::string& serialized_address) = 0;  // opener
-    virtual void notify(const std::string& title, const std::string& text) = 0;
+    // A notice; `on_activated` (may be empty) runs when the user activates it. A notice the
+    // server or the user closes runs nothing.
+    virtual void notify(const std::string& title, const std::string& text,
+                        NoticeActivation on_activated) = 0;
     // Like notify; activating the notification (a click on it) shows the file in its folder.
     virtual void notify_about_file(const std::string& title, const std::string& text,
                                    const std::string& path) {
         (void)path;
-        notify(title, text);
+        notify(title, text, {});
     }
     // A transfer shown on the dock until the answer is destroyed; nothing where no dock is told.
     virtual std::unique_ptr<TransferProgress> start_transfer() { return nullptr; }

@@ -52,7 +52,8 @@ void finished(Shell& shell, ReservedPaths& reserved, const DownloadFinish& downl
     std::string name;
     if (download.final_path) name = std::filesystem::path(*download.final_path).filename().string();
     if (name.empty())
-        return shell.notify(kDownloadDoneTitle, std::string(kUnnamedFile) + kDownloadDoneSuffix);
+        return shell.notify(kDownloadDoneTitle, std::string(kUnnamedFile) + kDownloadDoneSuffix,
+                            {});
     // The notice leads to the file: activating it shows the file in its folder.
     shell.notify_about_file(kDownloadDoneTitle, name + kDownloadDoneSuffix, *download.final_path);
 }

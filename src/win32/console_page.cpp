@@ -69,7 +69,7 @@ Status ConsolePage::set_focus() {
     return {};
 }
 
-Status ConsolePage::set_focus_for_launch(const ActivationToken&) {
+Status ConsolePage::set_focus_with_activation(const ActivationToken&) {
     return set_focus();
 }
 

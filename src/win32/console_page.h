@@ -30,7 +30,7 @@ class ConsolePage : public ShellWindow {
     Status show() override { return {}; }
     Status unminimize() override { return {}; }
     Status set_focus() override;
-    Status set_focus_for_launch(const ActivationToken& launch) override;
+    Status set_focus_with_activation(const ActivationToken& activation) override;
     Status set_zoom(double) override { return {}; }
     Status set_badge(std::uint32_t) override { return {}; }
 

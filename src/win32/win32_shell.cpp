@@ -96,7 +96,7 @@ Status Win32Shell::hand_to_default_handler(const std::string& serialized_address
     return {};
 }
 
-void Win32Shell::notify(const std::string&, const std::string&) {
+void Win32Shell::notify(const std::string&, const std::string&, NoticeActivation) {
     // The toast notifier belongs to the WebView2 shell (src/win32/README.md).
 }
 

@@ -43,7 +43,8 @@ class Win32Shell : public Shell {
     LaunchCommandLine launch_command_line() override { return launch_; }
     void set_later_launch_handler(LaterLaunchHandler handler) override;
     Status hand_to_default_handler(const std::string& serialized_address) override;
-    void notify(const std::string& title, const std::string& text) override;
+    void notify(const std::string& title, const std::string& text,
+                NoticeActivation on_activated) override;
     std::optional<std::uint32_t> idle_milliseconds() override;
     std::optional<std::string> downloads_folder() override;
     void end_process_for_update() override;

@@ -77,6 +77,28 @@ TEST(Bildir, CutsByCodePointsAndAnswersNull) {
     EXPECT_EQ(shell->notifications[2], std::make_pair(std::string("Yeni görev"), std::string()));
 }
 
+TEST(Bildir, ANoticeClickedBringsTheMainWindowForwardWithTheClicksToken) {
+    auto shell = std::make_shared<FakeShell>();
+    auto main = shell->add_window("main", testing::kPanelRoot + "/panel");
+    auto other = shell->add_window("p-1", testing::kPanelRoot + "/panel");
+    ASSERT_TRUE(call_bridge(shell, panel_caller("p-1"), "bildir", {{"baslik", "a"}, {"metin", ""}})
+                    ->resolved_with(nullptr));
+    ASSERT_EQ(shell->notice_activations.size(), 1U);
+    ASSERT_TRUE(shell->notice_activations[0]);
+    EXPECT_TRUE(main->calls.empty());  // shown, not yet clicked
+
+    shell->notice_activations[0]({.startup_id = "dunst/1_TIME9", .wayland_token = ""});
+    EXPECT_EQ(main->calls,
+              (std::vector<std::string>{"show", "unminimize", "focus with dunst/1_TIME9 "}));
+    EXPECT_TRUE(other->calls.empty());
+
+    // A click after the run's shell is gone finds nothing to do.
+    auto activation = shell->notice_activations[0];
+    shell.reset();
+    main.reset();
+    activation({});
+}
+
 TEST(Rozet, ChangesOnlyTheCallingWindowsBadge) {
     auto shell = std::make_shared<FakeShell>();
     auto main_window = shell->add_window("main", testing::kPanelRoot + "/panel");

@@ -42,7 +42,9 @@ def test_bildir_cuts_by_code_points_and_raises_a_silent_notification(panel, star
     assert (first["summary"], first["body"]) == ("a" * 120, letters)
     assert (second["summary"], second["body"]) == ("ş" * 120, "ğ" * 300)
     assert first["app_name"] == "Ostrelka"
-    assert (first["replaces_id"], first["app_icon"], first["actions"]) == (0, "", [])
+    # Its click (the default action) brings the program back (test_notice_activation.py).
+    assert (first["replaces_id"], first["app_icon"], first["actions"]) == (
+        0, "", ["default", "Göster"])
     assert first["hints"] == {"suppress-sound": True, "desktop-entry": "com.dorvane.ostrelka"}
     assert first["expire_timeout"] == -1
 

@@ -79,7 +79,7 @@ TEST_F(HandleLaunch, LaterLaunchReplacesTheTargetFocusesAndDelivers) {
 TEST_F(HandleLaunch, LaterLaunchFromTheDesktopFocusesWithItsToken) {
     auto main = fake->add_window("main", P + "/panel");
     launch({"prog", "ostrelka://takvim"}, Launch::later, {"shell/ostrelka/3_TIME77", "wl-9"});
-    const std::string focus = "focus for launch shell/ostrelka/3_TIME77 wl-9";
+    const std::string focus = "focus with shell/ostrelka/3_TIME77 wl-9";
     EXPECT_EQ(main->calls, (std::vector<std::string>{"show", "unminimize", focus, "eval"}));
 }
 

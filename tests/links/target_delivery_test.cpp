@@ -107,16 +107,6 @@ TEST_F(Delivery, AnEvaluationFailureIsIgnored) {
     EXPECT_EQ(main->scripts.size(), 1U);
 }
 
-TEST(FocusMainWindow, TriesEveryStepEvenWhenOneFails) {
-    auto fake = std::make_shared<FakeShell>();
-    auto main = fake->add_window("main", kStartPage);
-    main->fail_all = true;
-    focus_main_window(fake);
-    EXPECT_EQ(main->calls, (std::vector<std::string>{"show", "unminimize", "focus"}));
-    fake->remove_window("main");
-    focus_main_window(fake);  // no main window: nothing to do, nothing breaks
-}
-
 TEST(DeliveryScript, IsBuiltFromTheFixedPartsAndAJsonStringLiteral) {
     const std::string head =
         "(function(h){if(typeof window.ostrelkaHedef==='function')window.ostrelkaHedef(h);";

@@ -44,11 +44,5 @@ TEST(Accelerator, RefusesWhatCannotBeBoundByKeyPosition) {
     }
 }
 
-TEST(Accelerator, LabelIsTextTabShortcutOrJustText) {
-    EXPECT_EQ(entry_label("Görev Takvimi", Accelerator{.ctrl = true, .shift = true, .key = "3"}),
-              "Görev Takvimi\tCtrl+Shift+3");
-    EXPECT_EQ(entry_label("Ostrelka Web Sitesi", std::nullopt), "Ostrelka Web Sitesi");
-}
-
 }  // namespace
 }  // namespace ostrelka::menu

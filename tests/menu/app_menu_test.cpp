@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/build_config.h"
@@ -26,17 +28,22 @@ struct Row {
     }
 };
 
+// The entry's text, a tab and its shortcut, as a menu shows them side by side.
+std::string label(std::string_view text, const std::optional<Accelerator>& shortcut) {
+    return std::string(text) + (shortcut ? "\t" + accelerator_text(*shortcut) : "");
+}
+
 std::vector<Row> rows_of(const MenuBar& bar) {
     std::vector<Row> rows;
     for (const auto& submenu : bar.submenus) {
         for (const auto& entry : submenu.entries) {
             if (auto* normal = std::get_if<NormalEntry>(&entry)) {
                 rows.push_back({submenu.title, "normal", normal->identifier,
-                                entry_label(normal->text, normal->shortcut)});
+                                label(normal->text, normal->shortcut)});
             } else if (auto* standard = std::get_if<StandardEntry>(&entry)) {
                 auto look = standard_entry_look(standard->action);
-                rows.push_back({submenu.title, "standard", "",
-                                entry_label(look.text, look.shortcut), look.enabled});
+                rows.push_back(
+                    {submenu.title, "standard", "", label(look.text, look.shortcut), look.enabled});
             } else {
                 rows.push_back({submenu.title, "separator", "", ""});
             }

@@ -40,8 +40,8 @@ class FakeWindow : public ShellWindow {
     Status show() override { return record("show"); }
     Status unminimize() override { return record("unminimize"); }
     Status set_focus() override { return record("focus"); }
-    Status set_focus_for_launch(const ActivationToken& launch) override {
-        return record("focus for launch " + launch.startup_id + " " + launch.wayland_token);
+    Status set_focus_with_activation(const ActivationToken& activation) override {
+        return record("focus with " + activation.startup_id + " " + activation.wayland_token);
     }
     Status set_zoom(double factor) override {
         zoom = factor;
@@ -200,9 +200,11 @@ class FakeShell : public Shell {
         opened.push_back(serialized_address);
         return {};
     }
-    void notify(const std::string& title, const std::string& text) override {
+    void notify(const std::string& title, const std::string& text,
+                NoticeActivation on_activated) override {
         std::lock_guard lock(mutex);
         notifications.push_back({title, text});
+        notice_activations.push_back(std::move(on_activated));
     }
     void notify_about_file(const std::string& title, const std::string& text,
                            const std::string& path) override {
@@ -234,7 +236,8 @@ class FakeShell : public Shell {
     LaterLaunchHandler later_launch_handler;
     std::vector<std::string> opened;
     std::vector<std::pair<std::string, std::string>> notifications;
-    std::vector<std::string> notified_files;  // of notifications that show a file
+    std::vector<std::string> notified_files;           // of notifications that show a file
+    std::vector<NoticeActivation> notice_activations;  // of notify's notices, empty for none
     std::optional<std::uint32_t> idle_ms;
     std::optional<std::string> downloads;
     std::atomic<bool> ended_for_update{false};

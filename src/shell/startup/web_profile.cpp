@@ -31,12 +31,22 @@ void name_spelling_dictionaries() {
                               QLatin1String("/qtwebengine_dictionaries")));
 }
 
+// On Linux the engine builds a page's accessibility tree only where this variable asks for it, so
+// a screen reader would find every page an empty document. Asked for, the tree is built while Qt's
+// accessibility is on (an assistive technology on the desktop's AT-SPI bus), the condition under
+// which the program's own widgets are read too. A user's own choice wins.
+void let_pages_follow_accessibility() {
+    if (qEnvironmentVariableIsSet("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY")) return;
+    qputenv("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY", "1");
+}
+
 }  // namespace
 
 Expected<QWebEngineProfile*> make_web_profile(QObject* parent, StartTransfer start_transfer) {
     auto scripts = make_page_scripts();
     if (!scripts) return scripts.error();
     name_spelling_dictionaries();
+    let_pages_follow_accessibility();
 
     auto* profile = new QWebEngineProfile(QLatin1String(identity::kPackageName), parent);
     profile->setPersistentStoragePath(per_user_folder(QStandardPaths::GenericDataLocation));

@@ -61,8 +61,17 @@ void send_chord(QWebEngineView& view, char letter) {
     }
 }
 
-QString label_of(const std::string& text, const std::optional<menu::Accelerator>& shortcut) {
-    return QString::fromStdString(menu::entry_label(text, shortcut));
+// The shortcut shown beside the entry's text and given to screen readers as the entry's key. The
+// chords are matched in eventFilter, which keeps Qt's shortcut map from matching this one: that
+// would follow the layout.
+QAction* add_action(QMenu& submenu, const std::string& text,
+                    const std::optional<menu::Accelerator>& shortcut) {
+    auto* action = submenu.addAction(QString::fromStdString(text));
+    if (shortcut) {
+        action->setShortcut(
+            QKeySequence(QString::fromStdString(menu::accelerator_text(*shortcut))));
+    }
+    return action;
 }
 
 // Set on every window that gets our menu bar: those are the browser windows.
@@ -158,16 +167,15 @@ void AppMenuBar::add_entry(QMenu& submenu, QWidget& window, const menu::MenuEntr
     QAction* action = nullptr;
     Choice choice;
     if (auto* normal = std::get_if<menu::NormalEntry>(&entry)) {
-        action = submenu.addAction(label_of(normal->text, normal->shortcut));
+        action = add_action(submenu, normal->text, normal->shortcut);
         choice = normal->identifier;
     } else {
         auto standard = std::get<menu::StandardEntry>(entry).action;
         auto look = menu::standard_entry_look(standard);
-        action = submenu.addAction(label_of(look.text, look.shortcut));
+        action = add_action(submenu, look.text, look.shortcut);
         action->setEnabled(look.enabled);
         choice = standard;
     }
-    // The shortcuts are matched in eventFilter; a QAction shortcut would follow the layout.
     connect(action, &QAction::triggered, &window,
             [this, choice, target = &window] { choose(choice, target); });
 }
@@ -210,15 +218,22 @@ bool AppMenuBar::eventFilter(QObject* watched, QEvent* event) {
     // A key press reaches its QWindow first and then the widget with the keyboard focus (an open
     // menu has it while it is open). Deciding at that widget, before it handles the key, leaves
     // every chord typed into a dialog to the dialog.
-    if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) {
+    // Before that, Qt asks the widget whether it takes the key itself (ShortcutOverride); a chord
+    // of ours answers yes, so that its key press comes here and not to an entry's shortcut.
+    const bool overriding = event->type() == QEvent::ShortcutOverride;
+    if ((event->type() != QEvent::KeyPress && !overriding) || !watched->isWidgetType()) {
         return QObject::eventFilter(watched, event);
     }
     QWidget* window = browser_window_holding(static_cast<QWidget*>(watched));
     if (window == nullptr) return QObject::eventFilter(watched, event);
-    const auto* key = static_cast<QKeyEvent*>(event);
+    auto* key = static_cast<QKeyEvent*>(event);
     const auto modifiers = key->modifiers() & kBoundModifiers;
     for (const auto& binding : bindings_) {
         if (binding.modifiers != modifiers || !binding.key.matches(*key)) continue;
+        if (overriding) {
+            key->accept();
+            return true;
+        }
         // An editing chord typed into the page is the page's: its own handlers and the engine's
         // editing take the real key event.
         if (is_editing_chord(binding.choice) && typed_into_page(*static_cast<QWidget*>(watched))) {

@@ -1,5 +1,6 @@
 #include "shell/window/find_bar.h"
 
+#include <QAccessible>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -16,9 +17,12 @@
 namespace ostrelka::shell {
 namespace {
 
-QToolButton* tool_button(QWidget& parent, const QString& text, const QString& tip) {
+// The arrows and the cross are drawn for the eye; a screen reader reads `name`.
+QToolButton* tool_button(QWidget& parent, const QString& text, const QString& name,
+                         const QString& tip) {
     auto* button = new QToolButton(&parent);
     button->setText(text);
+    button->setAccessibleName(name);
     button->setToolTip(tip);
     button->setAutoRaise(true);
     button->setFocusPolicy(Qt::NoFocus);  // the keyboard stays in the field
@@ -30,14 +34,21 @@ QToolButton* tool_button(QWidget& parent, const QString& text, const QString& ti
 FindBar::FindBar(BrowserWindow& window)
     : QWidget(&window), window_(window), field_(new QLineEdit(this)), count_(new QLabel(this)) {
     field_->setPlaceholderText(QStringLiteral("Sayfada bul"));
+    field_->setAccessibleName(QStringLiteral("Sayfada bul"));
     field_->setClearButtonEnabled(true);
+    // The clear button Qt puts in the field has no name of its own.
+    for (auto* clear : field_->findChildren<QToolButton*>())
+        clear->setAccessibleName(QStringLiteral("Temizle"));
     field_->installEventFilter(this);
     count_->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("000/000")));
     count_->setAlignment(Qt::AlignCenter);
 
-    auto* previous = tool_button(*this, QStringLiteral("▲"), QStringLiteral("Önceki (Shift+F3)"));
-    auto* next = tool_button(*this, QStringLiteral("▼"), QStringLiteral("Sonraki (F3)"));
-    auto* close = tool_button(*this, QStringLiteral("✕"), QStringLiteral("Kapat (Esc)"));
+    auto* previous = tool_button(*this, QStringLiteral("▲"), QStringLiteral("Önceki"),
+                                 QStringLiteral("Önceki (Shift+F3)"));
+    auto* next = tool_button(*this, QStringLiteral("▼"), QStringLiteral("Sonraki"),
+                             QStringLiteral("Sonraki (F3)"));
+    auto* close = tool_button(*this, QStringLiteral("✕"), QStringLiteral("Kapat"),
+                              QStringLiteral("Kapat (Esc)"));
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(6, 3, 6, 3);
@@ -73,7 +84,7 @@ void FindBar::close_bar() {
     if (isHidden()) return;
     ++search_number_;
     hide();
-    count_->clear();
+    show_count({}, {});
     // An empty search ends the search and takes its highlights away.
     if (auto* page = window_.page()) page->findText(QString());
     if (auto* view = window_.view()) view->setFocus(Qt::OtherFocusReason);
@@ -103,7 +114,7 @@ void FindBar::search(bool backward) {
     const unsigned number = ++search_number_;
     const QString text = field_->text();
     if (text.isEmpty()) {
-        count_->clear();
+        show_count({}, {});
         page->findText(QString());
         return;
     }
@@ -115,11 +126,28 @@ void FindBar::search(bool backward) {
 }
 
 void FindBar::show_result(const QWebEngineFindTextResult& result) {
-    count_->setText(
-        QStringLiteral("%1/%2").arg(result.activeMatch()).arg(result.numberOfMatches()));
+    const auto active = result.activeMatch();
+    const auto total = result.numberOfMatches();
+    show_count(QStringLiteral("%1/%2").arg(active).arg(total),
+               total == 0 ? QStringLiteral("Eşleşme yok")
+                          : QStringLiteral("%1 eşleşmeden %2.").arg(total).arg(active));
     if (startup_timeline_wanted()) {
         mark_startup_moment("find " + window_.label() + " " + count_->text().toStdString());
     }
+}
+
+// The count is said where the user is, in the field: a screen reader speaks a change of the focused
+// field's description; Qt from 6.8 also announces it outright.
+void FindBar::show_count(const QString& count, const QString& spoken) {
+    count_->setText(count);
+    if (field_->accessibleDescription() == spoken) return;
+    field_->setAccessibleDescription(spoken);
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    if (!spoken.isEmpty()) {
+        QAccessibleAnnouncementEvent announcement(field_, spoken);
+        QAccessible::updateAccessibility(&announcement);
+    }
+#endif
 }
 
 }  // namespace ostrelka::shell

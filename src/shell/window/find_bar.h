@@ -31,6 +31,8 @@ class FindBar : public QWidget {
   private:
     void search(bool backward);
     void show_result(const QWebEngineFindTextResult& result);
+    // "3/12" and its spoken form, or both empty.
+    void show_count(const QString& count, const QString& spoken);
 
     BrowserWindow& window_;
     QLineEdit* field_;

@@ -76,14 +76,15 @@ class Desktop:
     def clear_notifications(self):
         self.notification_record.unlink(missing_ok=True)
 
-    def activate_notification(self, notification_id, action="default"):
+    def activate_notification(self, notification_id, action="default", activation_token=""):
         """Acts as the user clicking the notification (or one of its actions): the server emits
-        ActionInvoked and then NotificationClosed."""
+        ActivationToken (with a token the test asked the compositor for, as a server asks for one
+        with the click on its own window), ActionInvoked and then NotificationClosed."""
         bus = dbus.bus.BusConnection(self.bus_address)
         try:
             server = bus.get_object("org.freedesktop.Notifications", "/org/freedesktop/Notifications",
                                     introspect=False)
-            server.InvokeAction(dbus.UInt32(notification_id), action,
+            server.InvokeAction(dbus.UInt32(notification_id), action, activation_token,
                                 dbus_interface="org.ostrelka.e2e.Notifications")
         finally:
             bus.close()

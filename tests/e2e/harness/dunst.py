@@ -7,8 +7,8 @@ import subprocess
 from pathlib import Path
 
 from .lifetime import Processes
-from .peers import PeerUnavailable, log_tail, require_program
-from .session_bus import call
+from .peers import require_program
+from .session_bus import wait_serving
 from .waiting import wait_for
 
 # Notices stay until the test acts on them (dunst's own default ends them after 10 s), and a rule
@@ -53,14 +53,7 @@ class Dunst:
                 env={"PATH": "/usr/bin:/bin", "HOME": str(work), "DISPLAY": display,
                      "DBUS_SESSION_BUS_ADDRESS": self.bus_address},
                 stdout=open(log, "wb"), stderr=subprocess.STDOUT)
-
-            def serving():
-                if dunst.poll() is not None:
-                    raise PeerUnavailable(f"dunst ended at start:\n{log_tail(log)}")
-                return call(self.bus_address, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                            "org.freedesktop.DBus", "NameHasOwner", "org.freedesktop.Notifications")
-
-            wait_for(serving, "dunst on its session bus")
+            wait_serving("dunst", dunst, log, self.bus_address, "org.freedesktop.Notifications")
         except BaseException:
             self._processes.stop()
             raise

@@ -6,7 +6,8 @@
 Runs on the session bus of DBUS_SESSION_BUS_ADDRESS; each Notify call is appended to RECORD_FILE as
 one JSON line; READY_FILE is written once the bus name is ours. It takes actions, and a test makes
 the user activate one by calling InvokeAction (interface org.ostrelka.e2e.Notifications): the
-server then emits ActionInvoked and NotificationClosed, as a real server does on a click.
+server then emits ActivationToken (when the test gives one), ActionInvoked and NotificationClosed,
+as a real server does on a click.
 """
 
 import sys
@@ -50,8 +51,14 @@ class RecordingNotifications(dbus.service.Object):
     def NotificationClosed(self, notification_id, reason):
         pass
 
-    @dbus.service.method(TEST_INTERFACE, in_signature="us", out_signature="")
-    def InvokeAction(self, notification_id, action_key):
+    @dbus.service.signal(BUS_NAME, signature="us")
+    def ActivationToken(self, notification_id, token):
+        pass
+
+    @dbus.service.method(TEST_INTERFACE, in_signature="uss", out_signature="")
+    def InvokeAction(self, notification_id, action_key, activation_token):
+        if activation_token:
+            self.ActivationToken(notification_id, activation_token)
         self.ActionInvoked(notification_id, action_key)
         self.NotificationClosed(notification_id, DISMISSED)
 

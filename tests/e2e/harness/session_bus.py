@@ -7,6 +7,8 @@ from pathlib import Path
 import dbus
 
 from .lifetime import Processes
+from .peers import PeerUnavailable, log_tail
+from .waiting import wait_for
 
 HERE = Path(__file__).resolve().parent
 
@@ -57,3 +59,15 @@ def call(bus_address, service, path, interface, method, *arguments):
                        method)(*arguments)
     finally:
         bus.close()
+
+
+def wait_serving(service, process, log: Path, bus_address, name):
+    """Waits until the `service` the harness started as `process` owns `name` on the bus; its end
+    before then makes it unavailable, with the tail of its `log`."""
+    def serving():
+        if process.poll() is not None:
+            raise PeerUnavailable(f"{service} ended at start:\n{log_tail(log)}")
+        return call(bus_address, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                    "org.freedesktop.DBus", "NameHasOwner", name)
+
+    wait_for(serving, f"{service} on its session bus")

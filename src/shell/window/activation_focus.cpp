@@ -1,4 +1,4 @@
-#include "shell/instance/launch_focus.h"
+#include "shell/window/activation_focus.h"
 
 #include <QGuiApplication>
 
@@ -67,14 +67,14 @@ bool focus_on_x11(QWidget& window, const std::string& startup_id) {
 
 }  // namespace
 
-void focus_for_launch(QWidget& window, const ActivationToken& launch) {
+void focus_with_activation(QWidget& window, const ActivationToken& activation) {
     window.raise();
-    if (!launch.startup_id.empty() && focus_on_x11(window, launch.startup_id)) return;
+    if (!activation.startup_id.empty() && focus_on_x11(window, activation.startup_id)) return;
     // Qt's Wayland plugin hands this variable's token to the compositor with the next activation
     // request, and then clears it.
-    if (!launch.wayland_token.empty() &&
+    if (!activation.wayland_token.empty() &&
         QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
-        qputenv(links::kWaylandTokenVariable, QByteArray::fromStdString(launch.wayland_token));
+        qputenv(links::kWaylandTokenVariable, QByteArray::fromStdString(activation.wayland_token));
     }
     window.activateWindow();
 }
