@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <curl/curl.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -187,7 +188,8 @@ TEST_F(UpdaterOverHttps, ConnectionFailuresAreRememberedAndTheNextEndpointAsked)
 
     server_->serve({{"/b", {{"status", 404}}}});
     const auto outcome = check_outcome({closed_port_url(), server_->url("/b")});
-    EXPECT_TRUE(outcome.starts_with("Couldn't connect to server")) << outcome;
+    // libcurl's own words, which its releases spell differently.
+    EXPECT_TRUE(outcome.starts_with(curl_easy_strerror(CURLE_COULDNT_CONNECT))) << outcome;
 }
 
 TEST_F(UpdaterOverHttps, SendsTheCheckHeadersAndVerifiesTheServer) {
@@ -257,7 +259,11 @@ TEST_F(UpdaterOverHttps, ATruncatedManifestBodyEndsTheCheck) {
     server_->serve({{"/a", {{"status", 200}, {"body", "{\"version\":"}, {"truncate", true}}},
                     {"/b", {{"status", 204}}}});
     const auto outcome = check_outcome({server_->url("/a"), server_->url("/b")});
-    EXPECT_TRUE(outcome.starts_with("Transferred a partial file")) << outcome;
+    // A body cut short: libcurl on Debian 12 says so; with OpenSSL 3.5 (Debian 13) the TLS
+    // connection's early end is what it reports.
+    EXPECT_TRUE(outcome.starts_with(curl_easy_strerror(CURLE_PARTIAL_FILE)) ||
+                outcome.starts_with(curl_easy_strerror(CURLE_RECV_ERROR)))
+        << outcome;
     EXPECT_EQ(requested_paths(), std::vector<std::string>{"/a"});
 }
 
