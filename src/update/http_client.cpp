@@ -2,6 +2,8 @@
 
 #include <curl/curl.h>
 
+#include "update/curl_proxy.h"
+
 #include <chrono>
 #include <fstream>
 #include <iterator>
@@ -107,6 +109,7 @@ HttpResult http_get(const std::string& address, const std::string& accept,
         curl_easy_setopt(handle, CURLOPT_CAPATH, nullptr);
     }
     if (options.extra_ca_file) trust_extra_cas(handle, options);
+    if (options.find_proxy) use_proxy_route(handle, options.find_proxy(address));
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);  // worker threads must not get SIGALRM
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, append_body);
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &response.body);
