@@ -147,11 +147,21 @@ def test_a_refused_proxy_password_asks_again(ostrelka, panel, proxy_with_passwor
     assert program.close_all_windows(x11) == 0
 
 
-def test_gnomes_proxy_settings_take_the_page_and_the_update_check_through_the_proxy(
+def test_gnomes_proxy_settings_take_the_page_a_download_and_the_update_check_through_the_proxy(
         ostrelka, panel, proxy, x11, home):
     program = ostrelka(environment=gnome_manual_proxy(home, proxy.port))
     page = panel.wait_load(url=panel.panel_url("/panel"))
     assert panel.invoke(page, "guncelle") == {"ok": True, "value": False}
+
+    content = "ofis belgesi".encode()
+    panel.set_response(panel.hosts["panel"], "/indir/ofis", body_bytes=content,
+                       content_type="application/octet-stream",
+                       headers={"Content-Disposition": 'attachment; filename="ofis.txt"'})
+    assert panel.run(page, "const a = document.createElement('a'); a.href = '/indir/ofis';"
+                           " a.download = ''; document.body.append(a); a.click(); a.remove();"
+                           " return null;")["ok"]
+    saved = home.downloads / "ofis.txt"
+    wait_for(lambda: saved.exists() and saved.read_bytes() == content, "the download")
     assert program.close_all_windows(x11) == 0
     wait_tunnels(proxy, panel.hosts["panel"], panel.hosts["update"])
 
