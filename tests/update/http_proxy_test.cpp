@@ -80,8 +80,8 @@ class ProxiedRequests : public ::testing::Test {
         delete server_;
     }
     void SetUp() override {
-        if (server_ == nullptr)
-            GTEST_SKIP() << "tinyproxy is missing; Debian's tinyproxy brings it";
+        // scripts/setup installs it: a machine without it fails here rather than passing unseen.
+        ASSERT_NE(server_, nullptr) << "tinyproxy is missing; Debian's tinyproxy brings it";
         server_->serve({{"/guncelleme.json", {{"status", 200}, {"body", "{}"}}}});
     }
 
