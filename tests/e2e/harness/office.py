@@ -217,5 +217,6 @@ def gnome_proxy_environment(home_config: Path, settings: dict):
     keyfile.parent.mkdir(parents=True, exist_ok=True)
     keyfile.write_text("".join(f"[{group}]\n" + "\n".join(lines) + "\n\n"
                                for group, lines in groups.items()))
+    # What gnome-session sets, old names included.
     return {"GSETTINGS_BACKEND": "keyfile", "XDG_CURRENT_DESKTOP": "GNOME",
-            "DESKTOP_SESSION": "gnome"}
+            "DESKTOP_SESSION": "gnome", "GNOME_DESKTOP_SESSION_ID": "this-is-deprecated"}
