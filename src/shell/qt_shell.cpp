@@ -14,6 +14,7 @@
 #include "shell/desktop/dock_entry_service.h"
 #include "shell/desktop/idle_time.h"
 #include "shell/desktop/opener.h"
+#include "shell/desktop/system_proxy.h"
 #include "shell/page/local_origin.h"
 
 namespace ostrelka::shell {
@@ -148,6 +149,11 @@ std::unique_ptr<TransferProgress> QtShell::start_transfer() {
 
 std::optional<std::uint32_t> QtShell::idle_milliseconds() {
     return gui_.run(std::optional<std::uint32_t>{}, [] { return desktop_idle_milliseconds(); });
+}
+
+// Off the event loop: a PAC file may take a while to fetch and run.
+std::optional<ProxyRoute> QtShell::proxy_for(const std::string& address) {
+    return system_proxy_for(address);
 }
 
 std::optional<std::string> QtShell::downloads_folder() {

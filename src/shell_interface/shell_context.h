@@ -15,6 +15,7 @@
 #include "shell_interface/activation_token.h"
 #include "shell_interface/launch_command_line.h"
 #include "shell_interface/menu_bar.h"
+#include "shell_interface/proxy_route.h"
 #include "shell_interface/shared_state.h"
 #include "url/url.h"
 
@@ -157,6 +158,12 @@ class Shell {
     virtual std::unique_ptr<TransferProgress> start_transfer() { return nullptr; }
     virtual std::optional<std::uint32_t> idle_milliseconds() = 0;  // nullopt: system cannot say
     virtual std::optional<std::string> downloads_folder() = 0;
+    // The desktop's proxy for this address (its settings, a PAC file they name, or the proxy
+    // environment variables); nothing where the shell cannot say. Callable from any thread.
+    virtual std::optional<ProxyRoute> proxy_for(const std::string& address) {
+        (void)address;
+        return std::nullopt;
+    }
 
     // After an installer has taken over: the exit clean-up, without the orderly exit's window
     // placement save, then the end of the process with status 0. Does not return in the program.

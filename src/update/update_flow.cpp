@@ -46,7 +46,8 @@ UpdateFlowInputs this_program_update_inputs(const ShellContext& shell,
                 return install_or_hand_over(package, package_manager, hand_to_package_installer);
             },
             &install_gate,
-            [shell] { return shell->start_transfer(); }};
+            [shell] { return shell->start_transfer(); },
+            [shell](const std::string& address) { return shell->proxy_for(address); }};
 }
 
 UpdateResult run_update_flow(const UpdateFlowInputs& inputs, std::function<void()> end_process,
@@ -61,7 +62,7 @@ UpdateResult run_update_flow(const UpdateFlowInputs& inputs, std::function<void(
         identity::kVersion,
         this_build_platform_keys(),
         {std::string(identity::kPackageName) + "-updater/" + identity::kVersion, inputs.ca_file,
-         inputs.extra_ca_file},
+         inputs.extra_ca_file, inputs.find_proxy},
         inputs.temp_folder,
         inputs.extraction_limit,
         kPackageLimit,

@@ -18,6 +18,7 @@
 
 #include "shell/common/startup_timeline.h"
 #include "shell/common/url_conversion.h"
+#include "shell/desktop/system_proxy.h"
 #include "shell/page/authentication_dialog.h"
 #include "shell/page/desktop_color_scheme.h"
 #include "shell/page/hang_watch.h"
@@ -105,6 +106,10 @@ void WebPage::answer_page_requests() {
             [this](const QUrl&, QAuthenticator* authenticator, const QString& proxy_host) {
                 ask_for_credentials(QWebEngineView::forPage(this), CredentialsAsker::proxy,
                                     proxy_host, authenticator);
+                if (!authenticator->isNull()) {
+                    remember_proxy_sign_in(proxy_host, authenticator->user(),
+                                           authenticator->password());
+                }
             });
 }
 

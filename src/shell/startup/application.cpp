@@ -14,6 +14,7 @@
 #include "shell/page/local_origin.h"
 #include "shell/qt_shell.h"
 #include "shell/startup/display_check.h"
+#include "shell/startup/engine_switches.h"
 #include "shell/startup/orderly_exit.h"
 #include "shell/startup/program_restart.h"
 #include "shell/startup/rendering_choice.h"
@@ -86,6 +87,7 @@ Status Application::build() {
 Expected<QWebEngineProfile*> Application::web_profile() {
     if (profile_) return profile_;
     put_shown_windows_on_screen();
+    const EngineNetworkSwitches network_switches;
     auto profile = make_web_profile(nullptr, [this] { return shell_->start_transfer(); });
     if (!profile) return profile.error();
     profile_ = *profile;
