@@ -270,6 +270,11 @@ def test_a_window_on_another_host_names_it_and_leads_back_to_the_panel(ostrelka,
     marked = f"Güvenli değil · {urlsplit(plain['url']).netloc}"
     wait_for(lambda: origin_bar_moments(program)[-1:] == [marked], "the plain http mark")
 
+    # A host whose certificate the engine refuses (the panel's certificate names other hosts).
+    assert panel.run(plain, "location.href = 'https://sahte.localhost/'; return null;")["ok"]
+    wait_for(lambda: origin_bar_moments(program)[-1:] == ["Sertifika hatası · sahte.localhost"],
+             lambda: f"the certificate error mark: {origin_bar_moments(program)}")
+
     button = re.findall(r"ostrelka-timeline \S+ origin-bar-button main (\d+) (\d+)",
                         program.stderr())[-1]
     since = panel.events()[-1]["seq"]

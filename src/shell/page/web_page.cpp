@@ -57,11 +57,14 @@ WebPage::WebPage(QWebEngineProfile* profile, QObject* parent, const WindowSpec& 
 void WebPage::admit_by_document() {
     const QUrl document = document_address(*this);
     const bool panel = is_panel_page(document);
-    settings()->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, panel);
-    settings()->setAttribute(QWebEngineSettings::JavascriptCanPaste, panel);
-    settings()->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, panel);
-    settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls,
-                             is_local_page(document));
+    // Asked often during a load; the renderer hears of a change only.
+    const auto admit = [this](QWebEngineSettings::WebAttribute attribute, bool on) {
+        if (settings()->testAttribute(attribute) != on) settings()->setAttribute(attribute, on);
+    };
+    admit(QWebEngineSettings::JavascriptCanAccessClipboard, panel);
+    admit(QWebEngineSettings::JavascriptCanPaste, panel);
+    admit(QWebEngineSettings::FullScreenSupportEnabled, panel);
+    admit(QWebEngineSettings::LocalContentCanAccessRemoteUrls, is_local_page(document));
 }
 
 bool WebPage::runs_panel_document() const {
