@@ -27,9 +27,11 @@ bool shows_panel_page(const WindowHandle& window) {
     return address && web::is_panel_address(*address);
 }
 
-bool shows_start_page(const WindowHandle& window) {
+// The start page, or a page whose address cannot be told (a window of a port without a web view):
+// its script acts only in a document of the program's own origin.
+bool may_show_start_page(const WindowHandle& window) {
     const auto address = shown_address(window);
-    return address && address->scheme() == web::kLocalScheme;
+    return !address || address->scheme() == web::kLocalScheme;
 }
 
 std::string json_string_literal(std::string_view text) {
@@ -49,7 +51,7 @@ void deliver_target(const ShellContext& shell) {
     // window goes to the target itself, so that page never learns it.
     if (shows_panel_page(window)) {
         (void)window->evaluate_script(delivery_script(*target, DeliveryPage::panel));
-    } else if (shows_start_page(window)) {
+    } else if (may_show_start_page(window)) {
         (void)window->evaluate_script(delivery_script(*target, DeliveryPage::start_page));
     } else if (const auto address = url::Url::parse(*target)) {
         (void)window->navigate(*address);

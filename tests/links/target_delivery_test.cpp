@@ -54,8 +54,14 @@ TEST_F(Delivery, OnlyThePanelAndTheStartPageHearOfATarget) {
          {},
          goes_there},
         {"another host", "https://example.org/", false, true, {}, goes_there},
-        {"no address yet", "", false, true, {}, goes_there},
-        {"a panel page whose address cannot be read", P + "/panel", true, true, {}, goes_there},
+        // Told nothing of the page, the script goes, and acts only on the start page.
+        {"no address yet", "", false, true, {to_start_page}, {"eval"}},
+        {"a panel page whose address cannot be read",
+         P + "/panel",
+         true,
+         true,
+         {to_start_page},
+         {"eval"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
