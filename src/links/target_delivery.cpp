@@ -2,19 +2,36 @@
 
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <utility>
 
+#include "common/build_config.h"
+#include "web/local_origin.h"
 #include "web/panel_address.h"
 #include "web/window_factory.h"
 
 namespace ostrelka::links {
 namespace {
 
-bool shows_panel_page(const WindowHandle& window) {
-    if (!window) return false;
+std::optional<url::Url> shown_address(const WindowHandle& window) {
+    if (!window) return std::nullopt;
     auto address = window->current_url();
-    if (!address) return false;
+    if (!address) return std::nullopt;
     auto parsed = url::Url::parse(*address);
-    return parsed && web::is_panel_address(*parsed);
+    if (!parsed) return std::nullopt;
+    return std::move(*parsed);
+}
+
+bool shows_panel_page(const WindowHandle& window) {
+    const auto address = shown_address(window);
+    return address && web::is_panel_address(*address);
+}
+
+// The start page, or a page whose address cannot be told (a window of a port without a web view):
+// its script acts only in a document of the program's own origin.
+bool may_show_start_page(const WindowHandle& window) {
+    const auto address = shown_address(window);
+    return !address || address->scheme() == web::kLocalScheme;
 }
 
 std::string json_string_literal(std::string_view text) {
@@ -30,7 +47,15 @@ void deliver_target(const ShellContext& shell) {
     if (!target) return;
     auto window = shell->find_window(web::kMainWindowLabel);
     if (!window) return;  // closed meanwhile: the target is dropped
-    (void)window->evaluate_script(delivery_script(*target, shows_panel_page(window)));
+    // Only the panel and the program's own start page hear of a target; on any other page the
+    // window goes to the target itself, so that page never learns it.
+    if (shows_panel_page(window)) {
+        (void)window->evaluate_script(delivery_script(*target, DeliveryPage::panel));
+    } else if (may_show_start_page(window)) {
+        (void)window->evaluate_script(delivery_script(*target, DeliveryPage::start_page));
+    } else if (const auto address = url::Url::parse(*target)) {
+        (void)window->navigate(*address);
+    }
 }
 
 }  // namespace
@@ -46,12 +71,17 @@ void start_delivery(const ShellContext& shell) {
     });
 }
 
-std::string delivery_script(std::string_view target, bool panel_page_shown) {
-    return std::string(
-               "(function(h){if(typeof window.ostrelkaHedef==='function')"
-               "window.ostrelkaHedef(h);") +
-           (panel_page_shown ? "else location.href=h;" : "") + "})(" + json_string_literal(target) +
-           ")";
+std::string delivery_script(std::string_view target, DeliveryPage page) {
+    // The script runs in whatever document the main frame holds when it arrives: one that is not
+    // of the page it was meant for gets nothing.
+    const std::string expected_origin =
+        page == DeliveryPage::panel ? std::string("https://") + build_config::kPanelHost
+                                    : std::string(web::kLocalScheme) + "://" + web::kLocalHost;
+    return "(function(h){if(location.protocol+'//'+location.hostname!==" +
+           json_string_literal(expected_origin) +
+           ")return;if(typeof window.ostrelkaHedef==='function')window.ostrelkaHedef(h);" +
+           (page == DeliveryPage::panel ? "else location.href=h;" : "") + "})(" +
+           json_string_literal(target) + ")";
 }
 
 }  // namespace ostrelka::links

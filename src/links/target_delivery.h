@@ -17,11 +17,16 @@ inline constexpr std::chrono::milliseconds kDeliveryWait =
 
 // Hands what `Hedef` holds to the main window's page: at once when that page is a panel page,
 // otherwise after kDeliveryWait on the event loop. Whoever takes `Hedef` first delivers it; a
-// delivery that finds it empty, or no main window, does nothing.
+// delivery that finds it empty, or no main window, does nothing. A main window that shows neither
+// a panel page nor the start page is sent to the target instead.
 void start_delivery(const ShellContext& shell);
 
-// The script that hands `target` to the page: to its ostrelkaHedef function if it has one, else,
-// when the window shows a panel page (web::is_panel_address), to its location.
-std::string delivery_script(std::string_view target, bool panel_page_shown);
+// The pages a target is handed to by script.
+enum class DeliveryPage { panel, start_page };
+
+// The script that hands `target` to the page, if the document it runs in is of that page's origin
+// (the panel's host over https, or the program's own): to its ostrelkaHedef function if it has
+// one, else, on a panel page, to its location.
+std::string delivery_script(std::string_view target, DeliveryPage page);
 
 }  // namespace ostrelka::links

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -35,11 +36,32 @@ struct Yakinlik {
     std::map<std::string, double> factors;
 };
 
+// Lets something happen at most once per `pause`.
+class Pace {
+  public:
+    explicit Pace(std::chrono::steady_clock::duration pause) : pause_(pause) {}
+    // Whether it may happen at `now`; if so, the next time must wait a whole pause.
+    bool admit(std::chrono::steady_clock::time_point now) {
+        std::lock_guard lock(mutex_);
+        if (last_ && now - *last_ < pause_) return false;
+        last_ = now;
+        return true;
+    }
+
+  private:
+    std::mutex mutex_;
+    std::chrono::steady_clock::duration pause_;
+    std::optional<std::chrono::steady_clock::time_point> last_;
+};
+
 // Everything of a run that the shell keeps for the Parts and that outlives any single window.
 struct SharedState {
     Yakinlik yakinlik;  // created first, as start-up does
     Hedef hedef;
     std::atomic<std::uint32_t> window_counter{1};  // "p-N" labels; never reused within a run
+    // The sign-in rule's hand-over of the profile page to the browser: a page that keeps going to
+    // the sign-in host cannot flood the desktop with browser windows.
+    Pace sign_in_hand_over{std::chrono::seconds(10)};
 };
 
 }  // namespace ostrelka

@@ -23,10 +23,23 @@ namespace ostrelka {
 
 enum class NavigationDecision { proceed, cancel };
 
-// Asked before every top-level navigation of a window.
-using NavigationHandler = std::function<NavigationDecision(const url::Url& target)>;
+// Where a navigation starts: a window's main frame or one of its frames, and whether the window's
+// document is a panel page (as it was when its document was made, not as the address bar says).
+struct NavigationSource {
+    bool main_frame = true;
+    bool panel_page = false;
+};
+// Asked before every navigation of every frame of a window.
+using NavigationHandler =
+    std::function<NavigationDecision(const url::Url& target, const NavigationSource& source)>;
+// Who asks for a new window: a panel page's own main frame, or other content (another host's page
+// or a frame inside a page), and whether the user's gesture (a click, a key) asked for it.
+struct NewWindowSource {
+    bool panel_main_frame = false;
+    bool user_gesture = false;
+};
 // Asked when a page wants a new window. The web view itself never opens one.
-using NewWindowHandler = std::function<void(const url::Url& requested)>;
+using NewWindowHandler = std::function<void(const url::Url& requested, const NewWindowSource&)>;
 
 // Called on the event loop with the identifier of each normal menu entry the user chooses.
 using MenuHandler = std::function<void(const std::string& identifier)>;

@@ -5,12 +5,21 @@
 
 #include <cerrno>
 
+#include "text/utf8.h"
+
 namespace ostrelka::web {
 namespace {
 
 std::string_view after_last_slash(std::string_view path) {
     const auto slash = path.rfind('/');
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+// Characters a name shown to the user may not hold: control characters would break the notice's
+// lines, and bidirectional controls make "rapor\u202Efdp.sh" look like "raporhs.pdf".
+bool is_hidden_control(char32_t c) {
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x061C || c == 0x200E || c == 0x200F ||
+           (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
 }
 
 bool is_usable_name(std::string_view name) {
@@ -35,11 +44,23 @@ std::string choose_base_name(const DownloadStart& download) {
 }
 
 std::string make_safe_name(std::string_view name) {
-    std::string safe(name);
-    for (char& c : safe) {
-        if (c == '/' || c == '\\' || c == ':' || c == '\0') c = '_';
+    std::string safe;
+    for (std::size_t i = 0; i < name.size();) {
+        const auto decoded = text::decode_next(name.substr(i));
+        const auto c = decoded.value;
+        if (c == '/' || c == '\\' || c == ':') {
+            safe += '_';
+        } else if (!decoded.well_formed) {
+            safe += text::kReplacementCharacter;
+        } else if (!is_hidden_control(c)) {
+            safe += name.substr(i, decoded.length);
+        }
+        i += decoded.length;
     }
-    return safe;
+    // A leading dot hides the file; a leading dash makes it an option to the commands it meets.
+    const auto first_kept = safe.find_first_not_of(".-");
+    return first_kept == std::string::npos ? std::string(kFallbackDownloadName)
+                                           : safe.substr(first_kept);
 }
 
 SplitName split_name(std::string_view safe_name) {

@@ -20,7 +20,8 @@ inline constexpr char kFallbackDownloadName[] = "indirme";
 // folder.
 std::string choose_base_name(const DownloadStart& download);
 
-// Replaces "/", "\" and ":" by "_", and NUL too, which no file name can hold.
+// Replaces "/", "\" and ":" by "_"; leaves out control characters and bidirectional controls and
+// then the leading dots and dashes; ill-formed UTF-8 becomes U+FFFD. Nothing left is "indirme".
 std::string make_safe_name(std::string_view name);
 
 struct SplitName {

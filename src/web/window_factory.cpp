@@ -20,11 +20,11 @@ Expected<WindowHandle> build_window(const ShellContext& shell, const std::string
     spec.centred = true;
     spec.content = std::move(content);
     // Each handler keeps its own handle; the shell drops them with the web view.
-    spec.on_navigation = [shell](const url::Url& target) {
-        return decide_navigation(shell, target);
+    spec.on_navigation = [shell](const url::Url& target, const NavigationSource& source) {
+        return decide_navigation(shell, target, source);
     };
-    spec.on_new_window = [shell](const url::Url& requested) {
-        handle_new_window_request(shell, requested);
+    spec.on_new_window = [shell](const url::Url& requested, const NewWindowSource& source) {
+        handle_new_window_request(shell, requested, source);
     };
     spec.on_download = make_download_handler(shell);
     return shell->create_window(std::move(spec));

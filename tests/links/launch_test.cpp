@@ -70,7 +70,8 @@ TEST_F(HandleLaunch, LaterLaunchReplacesTheTargetFocusesAndDelivers) {
     auto main = fake->add_window("main", P + "/panel");
     shell->state().hedef.replace(P + "/older");
     launch({"prog", "ostrelka://mesajlar#son"});
-    EXPECT_EQ(main->scripts, std::vector<std::string>{delivery_script(P + "/mesajlar#son", true)});
+    EXPECT_EQ(main->scripts,
+              std::vector<std::string>{delivery_script(P + "/mesajlar#son", DeliveryPage::panel)});
     EXPECT_EQ(hedef(), std::nullopt) << "the delivery took it";
     // Once for the link, once more for the launch itself.
     EXPECT_EQ(main->calls, (std::vector<std::string>{"show", "unminimize", "focus", "eval"}));
@@ -123,7 +124,8 @@ TEST_F(HandleLaunch, ABurstOfLinksDeliversOnlyTheNewestOnce) {
     launch({"prog", "ostrelka://takvim"});
     ASSERT_EQ(fake->delayed_tasks.size(), 2U);
     fake->run_delayed_tasks();
-    EXPECT_EQ(main->scripts, std::vector<std::string>{delivery_script(P + "/takvim", false)});
+    EXPECT_EQ(main->scripts,
+              std::vector<std::string>{delivery_script(P + "/takvim", DeliveryPage::start_page)});
 }
 
 }  // namespace

@@ -24,29 +24,50 @@ struct Delivery : ::testing::Test {
     }
 };
 
-TEST_F(Delivery, WaitsUnlessTheMainWindowShowsAPanelPage) {
+TEST_F(Delivery, OnlyThePanelAndTheStartPageHearOfATarget) {
     struct Case {
         const char* name;
         std::string address;
         bool unreadable;
         bool waits;
+        std::vector<std::string> scripts;
+        std::vector<std::string> calls;
     };
+    const std::string target = P + "/gorevler";
+    const auto to_panel = delivery_script(target, DeliveryPage::panel);
+    const auto to_start_page = delivery_script(target, DeliveryPage::start_page);
+    const std::vector<std::string> goes_there{"navigate " + target};
     const Case cases[] = {
-        {"the panel's start page", P + "/panel", false, false},
-        {"a panel page with a query and a fragment", P + "/gorevler?x=1#y", false, false},
-        {"the start page", kStartPage, false, true},
-        {"a host that only begins as the panel's", P + ".example/", false, true},
-        {"the panel's host over plain http", "http://" + testing::kPanelHost + "/", false, true},
-        {"no address yet", "", false, true},
-        {"a panel page whose address cannot be read", P + "/panel", true, true},
+        {"the panel's start page", P + "/panel", false, false, {to_panel}, {"eval"}},
+        {"a panel page with a query and a fragment",
+         P + "/gorevler?x=1#y",
+         false,
+         false,
+         {to_panel},
+         {"eval"}},
+        {"the start page", kStartPage, false, true, {to_start_page}, {"eval"}},
+        {"a host that only begins as the panel's", P + ".example/", false, true, {}, goes_there},
+        {"the panel's host over plain http",
+         "http://" + testing::kPanelHost + "/",
+         false,
+         true,
+         {},
+         goes_there},
+        {"another host", "https://example.org/", false, true, {}, goes_there},
+        // Told nothing of the page, the script goes, and acts only on the start page.
+        {"no address yet", "", false, true, {to_start_page}, {"eval"}},
+        {"a panel page whose address cannot be read",
+         P + "/panel",
+         true,
+         true,
+         {to_start_page},
+         {"eval"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        // The page's location is the fallback only where the window shows a panel page.
-        const std::vector<std::string> delivered{delivery_script(P + "/gorevler", !c.waits)};
         auto main = fake->add_window("main", c.address);
         main->url_unreadable = c.unreadable;
-        shell->state().hedef.replace(P + "/gorevler");
+        shell->state().hedef.replace(target);
         start_delivery(shell);
         if (c.waits) {
             EXPECT_EQ(delays(), std::vector<std::chrono::milliseconds>{kDeliveryWait}) << c.address;
@@ -55,7 +76,8 @@ TEST_F(Delivery, WaitsUnlessTheMainWindowShowsAPanelPage) {
         } else {
             EXPECT_TRUE(fake->delayed_tasks.empty()) << c.address;
         }
-        EXPECT_EQ(main->scripts, delivered) << c.address;
+        EXPECT_EQ(main->scripts, c.scripts);
+        EXPECT_EQ(main->calls, c.calls);
         EXPECT_FALSE(shell->state().hedef.take());
     }
     EXPECT_EQ(kDeliveryWait, std::chrono::milliseconds(1500));
@@ -74,7 +96,8 @@ TEST_F(Delivery, TakesWhatHedefHoldsWhenTheWaitIsOver) {
     start_delivery(shell);
     shell->state().hedef.replace(P + "/second");
     fake->run_delayed_tasks();
-    EXPECT_EQ(main->scripts, std::vector<std::string>{delivery_script(P + "/second", false)});
+    EXPECT_EQ(main->scripts,
+              std::vector<std::string>{delivery_script(P + "/second", DeliveryPage::start_page)});
 }
 
 TEST_F(Delivery, DropsTheTargetWhenTheMainWindowIsGoneAfterTheWait) {
@@ -108,24 +131,31 @@ TEST_F(Delivery, AnEvaluationFailureIsIgnored) {
 }
 
 TEST(DeliveryScript, IsBuiltFromTheFixedPartsAndAJsonStringLiteral) {
-    const std::string head =
-        "(function(h){if(typeof window.ostrelkaHedef==='function')window.ostrelkaHedef(h);";
+    const auto head = [](const std::string& origin) {
+        return "(function(h){if(location.protocol+'//'+location.hostname!==\"" + origin +
+               "\")return;if(typeof window.ostrelkaHedef==='function')window.ostrelkaHedef(h);";
+    };
     const std::string on_panel_page = "else location.href=h;";
     const struct {
         const char* name;
         std::string target;
-        bool panel_page_shown;
+        DeliveryPage page;
+        std::string expected_origin;
         std::string literal;
     } cases[] = {
-        {"a panel page shown, a query and a fragment kept", P + "/a?b=%22#c", true,
+        {"a panel page, a query and a fragment kept", P + "/a?b=%22#c", DeliveryPage::panel, P,
          "\"" + P + "/a?b=%22#c\""},
-        {"no panel page shown", P + "/a", false, "\"" + P + "/a\""},
-        {"what a JSON string escapes", "a\"b\\c\n</script>ş", true, R"("a\"b\\c\n</script>ş")"},
-        {"ill-formed UTF-8 leaves nothing", "\xFF", false, "\"\""},
+        {"the start page", P + "/a", DeliveryPage::start_page, "ostrelka-yerel://uygulama",
+         "\"" + P + "/a\""},
+        {"what a JSON string escapes", "a\"b\\c\n</script>ş", DeliveryPage::panel, P,
+         R"("a\"b\\c\n</script>ş")"},
+        {"ill-formed UTF-8 leaves nothing", "\xFF", DeliveryPage::start_page,
+         "ostrelka-yerel://uygulama", "\"\""},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(delivery_script(c.target, c.panel_page_shown),
-                  head + (c.panel_page_shown ? on_panel_page : "") + "})(" + c.literal + ")")
+        EXPECT_EQ(delivery_script(c.target, c.page),
+                  head(c.expected_origin) + (c.page == DeliveryPage::panel ? on_panel_page : "") +
+                      "})(" + c.literal + ")")
             << c.name;
     }
 }

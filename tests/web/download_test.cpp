@@ -54,10 +54,29 @@ TEST(DownloadName, BaseNameComesFromTheProposalThenTheAddressThenTheFallback) {
     }
 }
 
-TEST(DownloadName, SafeNameReplacesOnlySeparatorsColonAndNul) {
-    EXPECT_EQ(make_safe_name("a:b/c\\d.txt"), "a_b_c_d.txt");
-    EXPECT_EQ(make_safe_name(std::string("x\0y", 3)), "x_y");
-    EXPECT_EQ(make_safe_name(" boş\tad*?.txt "), " boş\tad*?.txt ");
+TEST(DownloadName, SafeNameShowsWhatTheFileIs) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"a:b/c\\d.txt", "a_b_c_d.txt"},
+        {" boş ad*?.txt ", " boş ad*?.txt "},
+        {std::string("x\0y\tz\x7F.txt", 10), "xyz.txt"},
+        {"iki\nsatır\r.pdf", "ikisatır.pdf"},
+        {"\xC2\x85"
+         "c1\xC2\x9F.txt",
+         "c1.txt"},
+        // Shown as "raporhs.pdf", a shell script: every bidirectional control goes.
+        {"rapor\u202Efdp.sh", "raporfdp.sh"},
+        {"\u200E\u200F\u061C\u202A\u202B\u202C\u202D\u2066\u2067\u2068\u2069a", "a"},
+        {"..bashrc", "bashrc"},
+        {"-rf .txt", "rf .txt"},
+        {".-.\u202E-gizli", "gizli"},
+        {"..", "indirme"},
+        {"\u202E", "indirme"},
+        {"a.-b", "a.-b"},
+        {"kötü\xFF.txt", "kötü\uFFFD.txt"},
+    };
+    for (const auto& [name, safe] : cases) {
+        EXPECT_EQ(make_safe_name(name), safe) << name;
+    }
 }
 
 TEST(DownloadName, NumberedNamesKeepTheLastExtension) {

@@ -13,6 +13,7 @@
 #include "shell/common/startup_timeline.h"
 #include "shell/common/url_conversion.h"
 #include "shell/page/local_origin.h"
+#include "shell/page/panel_page.h"
 
 namespace ostrelka::shell {
 namespace {
@@ -45,10 +46,14 @@ BridgeEndpoint::BridgeEndpoint(ShellContext shell, BridgeDispatcher dispatcher,
       window_label_(std::move(window_label)),
       page_(page) {}
 
+void BridgeEndpoint::open_window(const QString& address) {
+    emit window_asked(QUrl(address));
+}
+
 void BridgeEndpoint::call(const QString& document, double id, const QString& command,
                           const QString& args) {
-    // The page is judged by where it is now, not by what the script claims.
-    const QUrl current = page_->url();
+    // The page is judged by the document its main frame runs now, not by what the script claims.
+    const QUrl current = document_address(*page_);
     if (startup_timeline_wanted()) mark_startup_moment("bridge-call " + command.toStdString());
     bridge::BridgeCaller caller;
     caller.window_label = window_label_;
@@ -61,7 +66,8 @@ void BridgeEndpoint::call(const QString& document, double id, const QString& com
         const bool accepted = std::holds_alternative<nlohmann::json>(answer);
         auto deliver = [self, document, id, source, command, accepted,
                         value = answer_text(answer)] {
-            if (self && self->routing_.may_answer(source, origin_of(self->page_->url()))) {
+            if (self &&
+                self->routing_.may_answer(source, origin_of(document_address(*self->page_)))) {
                 emit self->answered(document, id, accepted, value);
                 if (startup_timeline_wanted()) {
                     mark_startup_moment("bridge-answer " + command.toStdString());

@@ -29,11 +29,15 @@ class BridgeEndpoint : public QObject {
     // Called by the page's script wrapper: `document` is the key its document chose, `id` numbers
     // the call within that document, `args` is the JSON text of the argument object.
     void call(const QString& document, double id, const QString& command, const QString& args);
+    // A panel page's window.open, which its script sends here instead of to the engine; the page
+    // decides whether the document that runs is the panel's.
+    void open_window(const QString& address);
 
   signals:
     // Answers the call `id` of `document`: `value` is the JSON result, or the rejection reason as
     // a JSON string.
     void answered(const QString& document, double id, bool accepted, const QString& value);
+    void window_asked(const QUrl& address);
 
   private:
     ShellContext shell_;

@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include "common/build_config.h"
+
 namespace ostrelka::shell {
 namespace {
 
@@ -45,6 +47,21 @@ constexpr char kBridgeWrapper[] = R"JS(
   Object.defineProperty(window, "ostrelka", {
     value: Object.freeze({ invoke: invoke }),
     enumerable: false, configurable: false, writable: false
+  });
+  // The panel's own scripts open windows without waiting for a click, as they always have: their
+  // window.open goes to the program, which opens it only if the document is the panel's. The
+  // engine's own window.open (other hosts, frames) needs the user's gesture, one window each.
+  if (location.protocol !== "https:" || location.hostname !== "@PANEL_HOST@") return;
+  Object.defineProperty(window, "open", {
+    value: function open(address) {
+      var target = new URL(address === undefined || address === "" ? "about:blank"
+                                                                     : String(address),
+                           document.baseURI).href;
+      var send = function () { bridge.open_window(target); };
+      if (bridge) send(); else waiting.push(send);
+      return null;
+    },
+    enumerable: true, configurable: true, writable: true
   });
 })();
 )JS";
@@ -101,7 +118,10 @@ Expected<QList<QWebEngineScript>> make_page_scripts() {
     if (!client.open(QIODevice::ReadOnly)) {
         return Error{"the web channel client script is missing"};
     }
-    const auto bridge = QString::fromUtf8(client.readAll()) + QLatin1String(kBridgeWrapper);
+    const auto bridge =
+        QString::fromUtf8(client.readAll()) +
+        QString::fromLatin1(kBridgeWrapper)
+            .replace(QLatin1String("@PANEL_HOST@"), QLatin1String(build_config::kPanelHost));
     return QList<QWebEngineScript>{
         main_frame_script(QStringLiteral("ostrelka-bridge"), bridge),
         main_frame_script(QStringLiteral("ostrelka-bildirim"),

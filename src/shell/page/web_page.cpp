@@ -23,6 +23,7 @@
 #include "shell/page/desktop_color_scheme.h"
 #include "shell/page/hang_watch.h"
 #include "shell/page/leave_page_dialog.h"
+#include "shell/page/local_origin.h"
 #include "shell/page/page_scripts.h"
 #include "shell/page/panel_page.h"
 #include "shell/page/security_key_dialog.h"
@@ -35,9 +36,9 @@ WebPage::WebPage(QWebEngineProfile* profile, QObject* parent, const WindowSpec& 
       on_navigation_(spec.on_navigation),
       on_new_window_(spec.on_new_window) {
     auto* channel = new QWebChannel(this);
-    channel->registerObject(
-        QLatin1String(kBridgeObjectName),
-        new BridgeEndpoint(std::move(shell), std::move(dispatcher), spec.label, this));
+    auto* endpoint = new BridgeEndpoint(std::move(shell), std::move(dispatcher), spec.label, this);
+    channel->registerObject(QLatin1String(kBridgeObjectName), endpoint);
+    connect(endpoint, &BridgeEndpoint::window_asked, this, &WebPage::on_window_asked);
     setWebChannel(channel, QWebEngineScript::MainWorld);
     new HangWatch(this);
     follow_desktop_color_scheme(*this);
@@ -52,17 +53,33 @@ WebPage::WebPage(QWebEngineProfile* profile, QObject* parent, const WindowSpec& 
         });
     }
     answer_page_requests();
-    connect(this, &QWebEnginePage::urlChanged, this, &WebPage::admit_by_address);
+    // Every moment a new document may have committed: the address, the loading, the title.
+    connect(this, &QWebEnginePage::urlChanged, this, &WebPage::admit_by_document);
+    connect(this, &QWebEnginePage::loadProgress, this, &WebPage::admit_by_document);
+    connect(this, &QWebEnginePage::loadFinished, this, &WebPage::admit_by_document);
+    connect(this, &QWebEnginePage::titleChanged, this, &WebPage::admit_by_document);
 }
 
-// What only panel pages may do, decided by the page's address whenever it changes: the clipboard
-// for their copy and paste buttons (asked when a script reads or writes it) and full screen (the
-// engine refuses it at once where it is off; the window checks the asking origin again).
-void WebPage::admit_by_address(const QUrl& address) {
-    const bool panel = is_panel_page(address);
-    settings()->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, panel);
-    settings()->setAttribute(QWebEngineSettings::JavascriptCanPaste, panel);
-    settings()->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, panel);
+// What only panel pages may do, decided by the document the main frame runs (never by the address
+// bar, which moves ahead of it): the clipboard for their copy and paste buttons (asked when a
+// script reads or writes it) and full screen (the engine refuses it at once where it is off; the
+// window checks the asking origin again). Only the program's own start page may reach remote
+// addresses from its local scheme.
+void WebPage::admit_by_document() {
+    const QUrl document = document_address(*this);
+    const bool panel = is_panel_page(document);
+    // Asked often during a load; the renderer hears of a change only.
+    const auto admit = [this](QWebEngineSettings::WebAttribute attribute, bool on) {
+        if (settings()->testAttribute(attribute) != on) settings()->setAttribute(attribute, on);
+    };
+    admit(QWebEngineSettings::JavascriptCanAccessClipboard, panel);
+    admit(QWebEngineSettings::JavascriptCanPaste, panel);
+    admit(QWebEngineSettings::FullScreenSupportEnabled, panel);
+    admit(QWebEngineSettings::LocalContentCanAccessRemoteUrls, is_local_page(document));
+}
+
+bool WebPage::runs_panel_document() const {
+    return is_panel_page(document_address(*this));
 }
 
 void WebPage::answer_page_requests() {
@@ -127,18 +144,30 @@ bool WebPage::acceptNavigationRequest(const QUrl& address, NavigationType type,
     if (is_main_frame && startup_timeline_wanted()) {
         mark_startup_moment("navigation " + serialized(address));
     }
-    if (!is_main_frame || !on_navigation_) {
+    if (!on_navigation_)
         return QWebEnginePage::acceptNavigationRequest(address, type, is_main_frame);
-    }
-    // An address the URL standard cannot read is not the sign-in host; it proceeds.
+    // An address the URL standard cannot read has no scheme to hand over and is not the sign-in
+    // host; the engine loads it or fails as it would.
     const auto target = from_qurl(address);
-    return !target || on_navigation_(*target) == NavigationDecision::proceed;
+    return !target ||
+           on_navigation_(*target, NavigationSource{is_main_frame, runs_panel_document()}) ==
+               NavigationDecision::proceed;
 }
 
 void WebPage::on_new_window_requested(QWebEngineNewWindowRequest& request) {
-    // The request is never opened in a web view of its own: the policy decides where it goes.
+    // The request is never opened in a web view of its own: the policy decides where it goes. The
+    // engine's requests are other content's (a panel page's own scripts ask through the bridge).
     if (!on_new_window_) return;
-    if (const auto requested = from_qurl(request.requestedUrl())) on_new_window_(*requested);
+    if (const auto requested = from_qurl(request.requestedUrl())) {
+        on_new_window_(*requested, NewWindowSource{false, request.isUserInitiated()});
+    }
+}
+
+void WebPage::on_window_asked(const QUrl& address) {
+    if (!on_new_window_) return;
+    if (const auto requested = from_qurl(address)) {
+        on_new_window_(*requested, NewWindowSource{runs_panel_document(), false});
+    }
 }
 
 }  // namespace ostrelka::shell

@@ -15,6 +15,10 @@ class WebPage : public QWebEnginePage {
     WebPage(QWebEngineProfile* profile, QObject* parent, const WindowSpec& spec, ShellContext shell,
             BridgeDispatcher dispatcher);
 
+    // Whether the main frame runs a panel page's document (document_address), whatever the address
+    // bar shows.
+    bool runs_panel_document() const;
+
   signals:
     // The user chose to stay when asked whether to leave the page.
     void leave_refused();
@@ -26,8 +30,10 @@ class WebPage : public QWebEnginePage {
 
   private:
     void on_new_window_requested(QWebEngineNewWindowRequest& request);
+    // A panel page's own window.open, sent over the bridge.
+    void on_window_asked(const QUrl& address);
     void answer_page_requests();
-    void admit_by_address(const QUrl& address);
+    void admit_by_document();
 
     NavigationHandler on_navigation_;
     NewWindowHandler on_new_window_;

@@ -53,8 +53,16 @@ Expected<QWebEngineProfile*> make_web_profile(QObject* parent, StartTransfer sta
     profile->setCachePath(per_user_folder(QStandardPaths::GenericCacheLocation));
     profile->installUrlSchemeHandler(kLocalScheme, new LocalSchemeHandler(profile));
     profile->scripts()->insert(*scripts);
-    // The start page is on a local scheme, and it has to move on to the remote panel.
-    profile->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
+    // Local pages (the start page alone; no window shows a file) read no files. The start page's
+    // way to the remote panel is granted by its page (WebPage::admit_by_document).
+    profile->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+    // A script opens a window only on the user's gesture, one each; the panel's own scripts ask
+    // the program instead (page_scripts).
+    profile->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+    // A scheme the engine cannot load reaches the desktop only from a click, and only where the
+    // navigation policy lets it through (mailto: and tel: in a panel page's own main frame).
+    profile->settings()->setUnknownUrlSchemePolicy(
+        QWebEngineSettings::AllowUnknownUrlSchemesFromUserInteraction);
     // The panel plays a sound for a new message before the user has clicked anything.
     profile->settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
     // Fields are checked with the dictionaries beside the program (name_spelling_dictionaries).

@@ -12,6 +12,7 @@
 #include "shell/page/page_recovery.h"
 #include "shell/page/web_page.h"
 #include "shell/window/find_bar.h"
+#include "shell/window/origin_bar.h"
 #include "shell/window/page_full_screen.h"
 #include "shell/window/page_printing.h"
 #include "shell/window/start_cover.h"
@@ -53,11 +54,14 @@ void BrowserWindow::open(const WindowSpec& spec, QWebEngineProfile* profile, She
     printing_ = new PagePrinting(*this);
     new WindowKeys(*this);
 
-    // The page above, the find bar under it while it is open.
+    // Another host's origin above the page while it shows one, the find bar under it while open.
+    origin_bar_ = new OriginBar(*this);
+    origin_bar_->watch(*page_);
     auto* content_area = new QWidget(this);
     auto* layout = new QVBoxLayout(content_area);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    layout->addWidget(origin_bar_);
     layout->addWidget(view_, 1);
     layout->addWidget(find_bar_);
     if (start_cover_) takeCentralWidget();
@@ -75,6 +79,7 @@ WebPage* BrowserWindow::renew_page() {
     page_->setZoomFactor(ended->zoomFactor());
     view_->setPage(page_);
     close_guard_->watch(*page_);
+    origin_bar_->watch(*page_);
     ended->deleteLater();
     return page_;
 }

@@ -14,6 +14,7 @@
 namespace ostrelka::shell {
 
 class FindBar;
+class OriginBar;
 class PageCloseGuard;
 class PageFullScreen;
 class PagePrinting;
@@ -69,6 +70,7 @@ class BrowserWindow : public QMainWindow {
     WebPage* page_ = nullptr;
     PageCloseGuard* close_guard_ = nullptr;
     FindBar* find_bar_ = nullptr;
+    OriginBar* origin_bar_ = nullptr;
     PageFullScreen* page_full_screen_ = nullptr;
     PagePrinting* printing_ = nullptr;
     QPointer<StartCover> start_cover_;

@@ -1,10 +1,14 @@
 #include "shell/window/download_bridge.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QPointer>
+#include <QSet>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineView>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstdint>
@@ -12,10 +16,24 @@
 #include <optional>
 
 #include "shell/common/url_conversion.h"
+#include "shell/page/web_page.h"
 #include "shell/window/browser_window.h"
+#include "web/navigation_policy.h"
 
 namespace ostrelka::shell {
 namespace {
+
+// The window an input event is for: the engine's view gets some of them only through the window's
+// native window.
+QWidget* top_level_widget(QObject* receiver) {
+    if (auto* widget = qobject_cast<QWidget*>(receiver)) return widget->window();
+    if (auto* native = qobject_cast<QWindow*>(receiver)) {
+        for (auto* widget : QApplication::topLevelWidgets()) {
+            if (widget->windowHandle() == native) return widget;
+        }
+    }
+    return nullptr;
+}
 
 const BrowserWindow* owning_window(const QWebEnginePage* page) {
     const auto* view = page ? QWebEngineView::forPage(page) : nullptr;
@@ -44,6 +62,21 @@ class DownloadTracker : public QObject {
     DownloadTracker(QWebEngineProfile& profile, StartTransfer start_transfer)
         : QObject(&profile), start_transfer_(std::move(start_transfer)) {
         connect(&profile, &QWebEngineProfile::downloadRequested, this, &DownloadTracker::requested);
+        // The user's clicks and keys are the gestures that let other content download again.
+        QApplication::instance()->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const auto type = event->type();
+        if (type == QEvent::MouseButtonPress || type == QEvent::KeyPress) {
+            auto* window = top_level_widget(watched);
+            if (window && !acted_.contains(window)) {
+                acted_.insert(window);
+                connect(window, &QObject::destroyed, this,
+                        [this, window] { acted_.remove(window); });
+            }
+        }
+        return false;
     }
 
     void end_unfinished() {
@@ -59,6 +92,10 @@ class DownloadTracker : public QObject {
         const auto id = request->id();
         auto found = downloads_.find(id);
         if (found == downloads_.end()) {
+            if (!admitted(*request)) {
+                request->cancel();
+                return;
+            }
             found = downloads_.emplace(id, first_try(*request)).first;
             found->second.progress = start_transfer_();
         }
@@ -66,6 +103,24 @@ class DownloadTracker : public QObject {
         request->setDownloadFileName(found->second.file_name);
         follow(id, request);
         request->accept();
+    }
+
+    // A download's first try: allowed to a panel page, and to other content once and then once
+    // per gesture of the user in its window.
+    bool admitted(const QWebEngineDownloadRequest& request) {
+        auto* page = qobject_cast<WebPage*>(request.page());
+        if (!page) return true;
+        const auto* view = QWebEngineView::forPage(page);
+        const bool gesture = view && acted_.remove(view->window());
+        auto [earlier, added] = started_.try_emplace(page, 0U);
+        if (added) {
+            connect(page, &QObject::destroyed, this, [this, page] { started_.erase(page); });
+        }
+        if (!web::may_start_download({page->runs_panel_document(), gesture, earlier->second})) {
+            return false;
+        }
+        ++earlier->second;
+        return true;
     }
 
     static Download first_try(const QWebEngineDownloadRequest& request) {
@@ -140,6 +195,8 @@ class DownloadTracker : public QObject {
 
     StartTransfer start_transfer_;
     std::map<quint32, Download> downloads_;
+    QSet<QObject*> acted_;                        // windows the user acted in since their download
+    std::map<const QObject*, unsigned> started_;  // downloads each page started
 };
 
 }  // namespace
