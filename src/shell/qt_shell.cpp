@@ -152,7 +152,7 @@ std::optional<std::uint32_t> QtShell::idle_milliseconds() {
 }
 
 // Off the event loop: a PAC file may take a while to fetch and run.
-std::optional<ProxyRoute> QtShell::proxy_for(const std::string& address) {
+Expected<std::optional<ProxyRoute>> QtShell::proxy_for(const std::string& address) {
     return system_proxy_for(address);
 }
 

@@ -54,7 +54,7 @@ class QtShell final : public Shell, public std::enable_shared_from_this<QtShell>
     std::unique_ptr<TransferProgress> start_transfer() override;
     std::optional<std::uint32_t> idle_milliseconds() override;
     std::optional<std::string> downloads_folder() override;
-    std::optional<ProxyRoute> proxy_for(const std::string& address) override;
+    Expected<std::optional<ProxyRoute>> proxy_for(const std::string& address) override;
     Status set_application_menu(const menu::MenuBar& bar) override;
     void set_menu_handler(MenuHandler handler) override;
     void end_process_for_update() override;  // update_exit.cpp

@@ -2,7 +2,11 @@
 // as the web engine's.
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
+
+#include "common/expected.h"
 
 namespace ostrelka {
 
@@ -15,5 +19,10 @@ struct ProxyRoute {
     std::string user;
     std::string password;
 };
+
+// The route for an address; no route: libcurl reads the proxy environment variables itself (where
+// nothing can tell the desktop's choice); an error: the desktop's choice is unknown this time, and
+// the request fails rather than take another way.
+using ProxyFinder = std::function<Expected<std::optional<ProxyRoute>>(const std::string& address)>;
 
 }  // namespace ostrelka

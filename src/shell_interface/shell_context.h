@@ -172,10 +172,10 @@ class Shell {
     virtual std::optional<std::uint32_t> idle_milliseconds() = 0;  // nullopt: system cannot say
     virtual std::optional<std::string> downloads_folder() = 0;
     // The desktop's proxy for this address (its settings, a PAC file they name, or the proxy
-    // environment variables); nothing where the shell cannot say. Callable from any thread.
-    virtual std::optional<ProxyRoute> proxy_for(const std::string& address) {
+    // environment variables), as a ProxyFinder answers. Callable from any thread.
+    virtual Expected<std::optional<ProxyRoute>> proxy_for(const std::string& address) {
         (void)address;
-        return std::nullopt;
+        return std::optional<ProxyRoute>{};
     }
 
     // After an installer has taken over: the exit clean-up, without the orderly exit's window

@@ -135,7 +135,11 @@ HttpResult http_get(const std::string& address, const std::string& accept,
         curl_easy_setopt(handle, CURLOPT_CAPATH, nullptr);
     }
     if (options.extra_ca_file) trust_extra_cas(handle, options);
-    if (options.find_proxy) use_proxy_route(handle, options.find_proxy(address));
+    if (options.find_proxy) {
+        const auto route = options.find_proxy(address);
+        if (!route) return {std::nullopt, {route.error().message, std::nullopt}};
+        use_proxy_route(handle, *route);
+    }
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);  // worker threads must not get SIGALRM
     BodyWriter writer{&body, &response.body, 0, std::nullopt};
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, take_body);

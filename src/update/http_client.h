@@ -23,9 +23,9 @@ struct HttpOptions {
     // Trust the CAs in this file as well as the store; a file that cannot be read adds nothing.
     // Only a development build sets it, to the development panel's CA.
     std::optional<std::string> extra_ca_file;
-    // Asked for each address before it is fetched; unset, or no answer: libcurl reads the proxy
-    // environment variables itself.
-    std::function<std::optional<ProxyRoute>(const std::string& address)> find_proxy = {};
+    // Asked for each address before it is fetched; unset: libcurl reads the proxy environment
+    // variables itself.
+    ProxyFinder find_proxy = {};
     std::chrono::milliseconds connect_limit = kConnectLimit;
     std::chrono::milliseconds stall_limit = kStallLimit;
 };

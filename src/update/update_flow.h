@@ -41,7 +41,7 @@ struct UpdateFlowInputs {
     // Shows the package download's progress (the program's dock entry) until it is destroyed.
     std::function<std::unique_ptr<TransferProgress>()> start_transfer = {};
     // The desktop's proxy for each address the run fetches (HttpOptions::find_proxy).
-    std::function<std::optional<ProxyRoute>(const std::string& address)> find_proxy = {};
+    ProxyFinder find_proxy = {};
 };
 
 // The inputs of the running program: the run's settings, the temporary folder, the system's

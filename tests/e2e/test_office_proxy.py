@@ -37,9 +37,9 @@ def office():
 
 
 @pytest.fixture(scope="module")
-def network(office, desktop):
+def network(office, desktop, tmp_path_factory):
     """The program runs at the desk."""
-    office.desk.keep_display(desktop.display)
+    office.desk.keep_display(desktop.display, tmp_path_factory.mktemp("x11-relay"))
     return office.desk
 
 
@@ -95,6 +95,7 @@ def answer_sign_in(program, x11, answered, user, password):
     xdotool(x11, "key", "Tab")
     xdotool(x11, "type", "--delay", "20", password)
     xdotool(x11, "key", "Return")
+    wait_for(lambda: dialog not in program.windows(x11), "the sign-in dialog to close")
     return dialog
 
 
@@ -113,11 +114,6 @@ def wait_tunnels(proxy, *hosts):
     wanted = {f"{host}:443" for host in hosts}
     wait_for(lambda: wanted <= set(proxy.tunnels()),
              lambda: f"CONNECTs to {sorted(wanted)}; the proxy saw {proxy.requests()}")
-
-
-def rejection(answer):
-    assert answer["ok"] is False, answer
-    return answer["error"]
 
 
 def test_the_environments_proxy_asks_once_and_the_updater_signs_in_with_the_same_password(
@@ -224,7 +220,9 @@ def test_a_proxy_that_refuses_the_updaters_sign_in_fails_the_check_at_once(
         ostrelka(environment=pac_desktop.use(pac_script({panel.hosts["update"]: guarded.port,
                                                          panel.hosts["website"]: guarded.port})))
         page = panel.wait_load(url=panel.panel_url("/panel"))
-        failure = rejection(panel.invoke(page, "guncelle"))
+        answer = panel.invoke(page, "guncelle")
+        assert answer["ok"] is False, (answer, "the proxy saw", guarded.requests())
+        failure = answer["error"]
         assert failure.startswith("Güncelleme denetlenemedi: "), failure
         assert "407" in failure, failure
         wait_tunnels(guarded, panel.hosts["update"], panel.hosts["website"])

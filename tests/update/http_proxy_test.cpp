@@ -85,9 +85,10 @@ class ProxiedRequests : public ::testing::Test {
         server_->serve({{"/guncelleme.json", {{"status", 200}, {"body", "{}"}}}});
     }
 
-    static HttpResult get_through(std::optional<ProxyRoute> route) {
+    static HttpResult get_through(std::optional<ProxyRoute> route) { return get_with(route); }
+    static HttpResult get_with(Expected<std::optional<ProxyRoute>> answer) {
         HttpOptions options{"proxy-test", server_->ca_file(), std::nullopt};
-        options.find_proxy = [route](const std::string&) { return route; };
+        options.find_proxy = [answer](const std::string&) { return answer; };
         return http_get(server_->url("/guncelleme.json"), "application/json", options);
     }
     static std::string proxy_address() { return "http://127.0.0.1:" + std::to_string(port_); }
@@ -139,6 +140,15 @@ TEST_F(ProxiedRequests, ADirectRouteIgnoresTheEnvironmentsProxy) {
     ::unsetenv("https_proxy");
     ASSERT_TRUE(direct.response) << direct.failure.description;
     EXPECT_FALSE(from_environment.response);
+}
+
+// Where the desktop's choice is unknown, the request takes no other way.
+TEST_F(ProxiedRequests, AnUnknownRouteFailsWithoutARequest) {
+    const auto result = get_with(Error{"the desktop's proxy could not be found out: hung"});
+    ASSERT_FALSE(result.response);
+    EXPECT_EQ(result.failure.description, "the desktop's proxy could not be found out: hung");
+    EXPECT_FALSE(result.failure.status);
+    EXPECT_FALSE(std::filesystem::exists(server_->folder() / "requests.jsonl"));
 }
 
 }  // namespace

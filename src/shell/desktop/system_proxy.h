@@ -12,9 +12,9 @@ class QString;
 
 namespace ostrelka::shell {
 
-// Callable from any thread; nothing where the library's program (libproxy-tools) is missing or
-// gives no answer in time.
-std::optional<ProxyRoute> system_proxy_for(const std::string& address);
+// Callable from any thread. No route where the library's program (libproxy-tools) is missing; an
+// error where it gives no usable answer in time.
+Expected<std::optional<ProxyRoute>> system_proxy_for(const std::string& address);
 
 // What the user typed when a page's proxy asked; the updater signs in with it for the rest of
 // the run. Kept in memory only.

@@ -15,7 +15,7 @@ from .peers import PeerUnavailable, log_tail, require_program, require_root
 from .waiting import wait_for
 
 OFFICE_ADDRESS, DESK_ADDRESS = "10.231.78.1", "10.231.78.2"
-TCP_FORWARD = Path(__file__).with_name("tcp_forward.py")
+RELAY = Path(__file__).with_name("relay.py")
 
 
 def _ip(*arguments):
@@ -25,29 +25,34 @@ def _ip(*arguments):
 class _Namespace:
     def __init__(self, name):
         self.name = name
-        self._x11_sockets = None
+        self._x11 = None
 
-    def keep_display(self, display):
-        """Programs here reach the X server through a link to its socket made now. In a network
-        namespace only the socket's file is reachable, not the abstract one, and that file can go
-        from /tmp/.X11-unix while the server runs (other test runs' X servers come and go there)."""
+    def keep_display(self, display, folder: Path):
+        """Programs here reach the test's X server through a relay to its abstract socket. In a
+        network namespace only the socket's file in /tmp/.X11-unix is reachable, and that file is
+        not safe there: an X server of another test run in a PID namespace of its own takes the
+        display number for a free one and replaces or removes the file."""
         number = display.lstrip(":").split(".")[0]
-        self._x11_sockets = Path(tempfile.mkdtemp(prefix="ostrelka-x11-", dir="/tmp"))
-        os.chmod(self._x11_sockets, 0o1777)
-        os.link(f"/tmp/.X11-unix/X{number}", self._x11_sockets / f"X{number}")
+        sockets = Path(tempfile.mkdtemp(prefix="ostrelka-x11-", dir="/tmp"))
+        os.chmod(sockets, 0o1777)
+        # Started here, in the namespace of the test and its X server.
+        self._x11 = (sockets, _Helper((), folder, [
+            RELAY, f"unix:{sockets}/X{number}", f"abstract:/tmp/.X11-unix/X{number}", folder],
+            "the relay to the X server"))
 
     @property
     def wrapper(self):
         enter = ("ip", "netns", "exec", self.name)
-        if self._x11_sockets is None:
+        if self._x11 is None:
             return enter
         return (*enter, "sh", "-c", 'mount --bind "$0" /tmp/.X11-unix && exec "$@"',
-                str(self._x11_sockets))
+                str(self._x11[0]))
 
     def remove(self):
         subprocess.run(["ip", "netns", "del", self.name], capture_output=True)
-        if self._x11_sockets is not None:
-            shutil.rmtree(self._x11_sockets, ignore_errors=True)
+        if self._x11 is not None:
+            self._x11[1].stop()
+            shutil.rmtree(self._x11[0], ignore_errors=True)
 
 
 class OfficeNetwork:
@@ -141,12 +146,13 @@ class Squid:
 
 
 class _Helper:
-    """A small program of the harness in a namespace, waited for until it is ready."""
+    """A small program of the harness, in a namespace when given its `wrapper`, waited for until it
+    is ready."""
 
-    def __init__(self, namespace, folder: Path, arguments, what):
+    def __init__(self, wrapper, folder: Path, arguments, what):
         folder.mkdir(parents=True, exist_ok=True)
         self._process = subprocess.Popen(
-            [*namespace.wrapper, "/usr/bin/python3", *map(str, arguments)],
+            [*wrapper, "/usr/bin/python3", *map(str, arguments)],
             stdout=subprocess.DEVNULL, stderr=open(folder / "stderr", "w"),
             preexec_fn=die_with_parent)
         wait_for(lambda: (folder / "ready").exists() or self._process.poll() is not None, what)
@@ -163,11 +169,11 @@ class DirectRoute:
     listens), for names the engine never sends to a proxy."""
 
     def __init__(self, office: OfficeNetwork, folder: Path, relay_port=4443):
-        self._office_side = _Helper(office.office, folder / "office", [
-            TCP_FORWARD, OFFICE_ADDRESS, relay_port, "127.0.0.1", 443, folder / "office"],
+        self._office_side = _Helper(office.office.wrapper, folder / "office", [
+            RELAY, f"tcp:{OFFICE_ADDRESS}:{relay_port}", "tcp:127.0.0.1:443", folder / "office"],
             "the office's end of the direct route")
-        self._desk_side = _Helper(office.desk, folder / "desk", [
-            TCP_FORWARD, "127.0.0.1", 443, OFFICE_ADDRESS, relay_port, folder / "desk"],
+        self._desk_side = _Helper(office.desk.wrapper, folder / "desk", [
+            RELAY, "tcp:127.0.0.1:443", f"tcp:{OFFICE_ADDRESS}:{relay_port}", folder / "desk"],
             "the desk's end of the direct route")
 
     def stop(self):
