@@ -86,7 +86,8 @@ void store_edition(const CommandCall&, BridgeReply reply) {
 }
 
 // Network steps and the installation run off the event loop. An installed update restarts the
-// program and an installer that took over ends it: neither is answered.
+// program and an installer that took over ends it: neither is answered. A restart the user
+// declined is.
 void update(const CommandCall& call, BridgeReply reply) {
     call.shell->run_async(
         Shell::WorkerPool::updates,

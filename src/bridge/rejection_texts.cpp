@@ -40,6 +40,8 @@ std::string update_failure_text(const update::UpdateResult& result) {
             return "Güncelleme kurulamadı: " + result.failure;
         case update::UpdateOutcome::install_under_way:
             return "Bir güncelleme şu anda kuruluyor; ikinci bir kurulum başlatılmadı.";
+        case update::UpdateOutcome::restart_declined:
+            return "Güncelleme kuruldu; yeni sürüm program yeniden başlatıldığında açılacak.";
         default:
             return result.failure;  // the settings' own description
     }

@@ -17,7 +17,8 @@ std::string not_a_window_text();
 // `pencere` was given a text that is no address, or an address that is no panel page.
 std::string invalid_address_text();
 std::string not_a_panel_page_text();
-// `guncelle` failed: the step's own prefix and what went wrong; or another call is installing.
+// `guncelle` failed: the step's own prefix and what went wrong; or another call is installing; or
+// the update is installed but the user stayed on a page, so the new version waits for a restart.
 std::string update_failure_text(const update::UpdateResult& result);
 
 }  // namespace ostrelka::bridge

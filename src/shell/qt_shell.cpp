@@ -182,6 +182,7 @@ void QtShell::set_menu_handler(MenuHandler handler) {
 
 void QtShell::stop() {
     gui_.close();
+    answer_restart(true);  // the loop has ended: an update's restart goes ahead
     stop_accepting_later_launches();
     timers_context_.reset();
     window_workers_.clear();

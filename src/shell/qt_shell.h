@@ -7,7 +7,9 @@
 #include <QWebEngineProfile>
 
 #include <atomic>
+#include <future>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "shell/common/facility.h"
@@ -59,9 +61,12 @@ class QtShell final : public Shell, public std::enable_shared_from_this<QtShell>
     void set_menu_handler(MenuHandler handler) override;
     void end_process_for_update() override;  // update_exit.cpp
     PackageInstallAnswer install_package(const std::string& package_path) override;  // same
-    void restart_for_update() override;                                              // same
+    bool restart_for_update() override;                                              // same
     // The event loop ended for the update's restart.
     bool restart_requested() const { return restart_requested_; }
+    // Tells the update worker waiting in restart_for_update how the restart went: a user stayed,
+    // or the loop has ended (then every later restart goes ahead at once).
+    void answer_restart(bool going_ahead);
 
     const GuiThread& gui() const { return gui_; }
 
@@ -87,6 +92,11 @@ class QtShell final : public Shell, public std::enable_shared_from_this<QtShell>
     std::unique_ptr<InstanceListener> later_launches_;
     std::unique_ptr<QObject> timers_context_;
     std::atomic<bool> restart_requested_{false};
+    // The update worker waiting for the restart's outcome, answered by the windows or by the stop.
+    std::mutex restart_mutex_;
+    std::shared_ptr<std::promise<bool>> restart_outcome_;
+    std::shared_future<bool> restart_answered_;
+    bool loop_ended_ = false;
     QPointer<AppMenuBar> app_menu_;  // owned by the application object, which outlives use
 
     LabelledWindows<QtShellWindow> windows_;

@@ -33,19 +33,47 @@ PackageInstallAnswer QtShell::install_package(const std::string& package_path) {
 // the loop, which is the orderly exit: the placement is saved and the single-instance lock given
 // up, so the new version starts as the one instance. Application::run starts it. A user who stays
 // on a page keeps this version running, the new one installed, until they quit.
-void QtShell::restart_for_update() {
-    restart_requested_ = true;
-    QMetaObject::invokeMethod(
-        gui_.context(),
-        [this] {
-            auto windows = shown_browser_windows();
-            if (windows.isEmpty()) {
-                QCoreApplication::exit(EXIT_SUCCESS);
-                return;
-            }
-            close_windows_in_turn(std::move(windows), [this] { restart_requested_ = false; });
-        },
-        Qt::QueuedConnection);
+bool QtShell::restart_for_update() {
+    std::shared_future<bool> answered;
+    bool asking = false;
+    {
+        std::lock_guard lock(restart_mutex_);
+        if (loop_ended_) return true;  // the process is ending already
+        // A restart already asked for answers this one too.
+        if (!restart_outcome_) {
+            restart_outcome_ = std::make_shared<std::promise<bool>>();
+            restart_answered_ = restart_outcome_->get_future().share();
+            asking = true;
+        }
+        answered = restart_answered_;
+    }
+    if (asking) {
+        restart_requested_ = true;
+        QMetaObject::invokeMethod(
+            gui_.context(),
+            [this] {
+                auto windows = shown_browser_windows();
+                if (windows.isEmpty()) {
+                    QCoreApplication::exit(EXIT_SUCCESS);
+                    return;
+                }
+                close_windows_in_turn(std::move(windows), [this] {
+                    restart_requested_ = false;
+                    answer_restart(false);
+                });
+            },
+            Qt::QueuedConnection);
+    }
+    // Answered by a user who stays, or by the stop once the loop has ended for the restart.
+    return answered.get();
+}
+
+void QtShell::answer_restart(bool going_ahead) {
+    std::lock_guard lock(restart_mutex_);
+    if (going_ahead) loop_ended_ = true;
+    if (!restart_outcome_) return;
+    restart_outcome_->set_value(going_ahead);
+    restart_outcome_.reset();
 }
 
 }  // namespace ostrelka::shell

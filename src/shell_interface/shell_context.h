@@ -189,9 +189,11 @@ class Shell {
     }
     // The update's restart: the windows close as the menu's Exit closes them, each page asked
     // first; once they have, the event loop ends in order, the program's own executable starts
-    // again with this launch's arguments and this process ends with status 0. A user who stays on
-    // a page keeps this version running until they quit. Returns at once.
-    virtual void restart_for_update() {}
+    // again with this launch's arguments and this process ends with status 0. Answers false once a
+    // user stays on a page: this version runs on until they quit. Answers true when the restart
+    // goes ahead, when the process is already ending. Called on a worker, which it holds until
+    // then.
+    virtual bool restart_for_update() { return true; }
 
     // The application-wide menu: shown on every window, including windows made later. Fails when
     // the shell cannot bind an entry.

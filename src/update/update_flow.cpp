@@ -51,7 +51,13 @@ UpdateFlowInputs this_program_update_inputs(const ShellContext& shell,
 }
 
 UpdateResult run_update_flow(const UpdateFlowInputs& inputs, std::function<void()> end_process,
-                             std::function<void()> restart) {
+                             std::function<bool()> restart) {
+    const auto restarted = [&restart]() -> UpdateResult {
+        if (restart()) return {UpdateOutcome::installed, {}};
+        return {UpdateOutcome::restart_declined, {}};
+    };
+    // An earlier run installed a release whose restart the user declined: ask for it again.
+    if (inputs.install_gate->installed()) return restarted();
     // Refused before any network step: whatever this run found, it could not install it.
     if (inputs.install_gate->busy()) return {UpdateOutcome::install_under_way, {}};
     if (!inputs.settings)
@@ -92,16 +98,16 @@ UpdateResult run_update_flow(const UpdateFlowInputs& inputs, std::function<void(
         return {UpdateOutcome::install_failed, installed.error().message};
     }
     if (*installed == Installation::handed_over) return {UpdateOutcome::handed_to_installer, {}};
-    package
-        ->discard();  // installed: nothing reads it any more, and the restart may end the process
-    restart();
-    return {UpdateOutcome::installed, {}};
+    // Installed: nothing reads the package any more, and the restart may end the process.
+    package->discard();
+    inputs.install_gate->mark_installed();
+    return restarted();
 }
 
 UpdateResult run_program_update(const ShellContext& shell, const UpdaterSettings& settings) {
     return run_update_flow(
         this_program_update_inputs(shell, settings), [shell] { shell->end_process_for_update(); },
-        [shell] { shell->restart_for_update(); });
+        [shell] { return shell->restart_for_update(); });
 }
 
 }  // namespace ostrelka::update

@@ -17,16 +17,20 @@
 namespace ostrelka::update {
 
 // One installation at a time: the package manager queues installations anyway, and a second one
-// would ask the user to authenticate again for the same release. Never left after a success,
-// because the process is ending then.
+// would ask the user to authenticate again for the same release. Never left after a success: the
+// installed release waits for the restart, which a user who stayed on a page can be asked for
+// again.
 class InstallGate {
   public:
     bool busy() const { return busy_.load(); }
     bool try_enter() { return !busy_.exchange(true); }
     void leave() { busy_.store(false); }
+    void mark_installed() { installed_.store(true); }
+    bool installed() const { return installed_.load(); }
 
   private:
     std::atomic<bool> busy_{false};
+    std::atomic<bool> installed_{false};
 };
 
 // What one run gathers before it starts. Tests replace the parts that reach the outside world.
@@ -51,7 +55,9 @@ UpdateFlowInputs this_program_update_inputs(const ShellContext& shell,
 
 enum class UpdateOutcome {
     no_update,            // nothing newer
-    installed,            // the package manager installed it and `restart` was called
+    installed,            // the package manager installed it (in this run or an earlier one) and
+                          // `restart` goes ahead
+    restart_declined,     // installed, but a user stayed on a page: this version runs on
     handed_to_installer,  // the desktop's installer has it and `end_process` was called
     install_under_way,    // another run is installing: this one did nothing
     preparation_failed,   // the settings cannot make an updater
@@ -66,9 +72,9 @@ struct UpdateResult {
 };
 
 // In the program `end_process` does not return, so `handed_to_installer` is never answered there;
-// `restart` returns, and the process ends soon after.
+// `restart` answers whether the restart goes ahead (the process ends soon after) or a user stayed.
 UpdateResult run_update_flow(const UpdateFlowInputs& inputs, std::function<void()> end_process,
-                             std::function<void()> restart);
+                             std::function<bool()> restart);
 
 // The update for the running program; call it on a worker of the asynchronous runtime.
 UpdateResult run_program_update(const ShellContext& shell, const UpdaterSettings& settings);

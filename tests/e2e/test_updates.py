@@ -352,16 +352,29 @@ def test_the_restart_after_an_installed_update_asks_a_page_with_unsaved_work_fir
     wait_for(lambda: draft(panel, page) == "taslak", "the typed draft")
     serve_newer_package(panel, deb_package)
 
-    panel.run(page, 'invoke("guncelle", null); return "istendi";')
-    [question] = [w for w in program.wait_windows(x11, 2, timeout=60) if w != window]
+    def ask_for_the_update():
+        panel.run(page, "window.yanit = null; invoke('guncelle', null).then(v => yanit = v);"
+                        " return 1;")
+        [question] = [w for w in program.wait_windows(x11, 2, timeout=60) if w != window]
+        return question
+
+    question = ask_for_the_update()
     assert len(package_kit.calls("InstallFiles")) == 1, "the package is installed before it asks"
 
     if choice == "stay":
+        installed = "Güncelleme kuruldu; yeni sürüm program yeniden başlatıldığında açılacak."
         x11.press(question, "Return")  # "Kal", the default
         assert program.wait_windows(x11, 1) == [window]
+        answer = wait_for(lambda: panel.run(page, "return yanit;")["value"], "the answer")
+        assert rejection(answer) == installed
         assert draft(panel, page) == "taslak"
         assert panel.invoke(page, "surum") == {"ok": True, "value": CURRENT_VERSION}
         assert [pid for pid, _ in leftover_programs()] == [program.pid], "nothing else started"
+        # Asked again, the program asks for the restart again, and installs nothing anew.
+        x11.press(ask_for_the_update(), "Return")
+        assert rejection(wait_for(lambda: panel.run(page, "return yanit;")["value"],
+                                  "the second answer")) == installed
+        assert len(package_kit.calls("InstallFiles")) == 1
         # The old version runs on until the user quits; quitting then starts nothing.
         x11.close(window)
         x11.press(next(w for w in program.wait_windows(x11, 2) if w != window), "alt+a")

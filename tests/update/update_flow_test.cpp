@@ -52,13 +52,15 @@ class UpdateFlow : public ::testing::Test {
             inputs, [this] { ++ended_; },
             [this] {
                 ++restarted_;
-                if (restart_) restart_();
+                return restart_();
             });
         switch (result.outcome) {
             case UpdateOutcome::no_update:
                 return "no update";
             case UpdateOutcome::installed:
                 return "installed";
+            case UpdateOutcome::restart_declined:
+                return "installed, restart declined";
             case UpdateOutcome::handed_to_installer:
                 return "installer started";
             case UpdateOutcome::install_under_way:
@@ -89,7 +91,7 @@ class UpdateFlow : public ::testing::Test {
     std::function<std::unique_ptr<TransferProgress>()> start_transfer_;
     int ended_ = 0;
     int restarted_ = 0;
-    std::function<void()> restart_;
+    std::function<bool()> restart_ = [] { return true; };  // whether the restart goes ahead
 };
 HttpsTestServer* UpdateFlow::server_ = nullptr;
 
@@ -151,14 +153,21 @@ TEST_F(UpdateFlow, APackageManagerInstallsAndTheProgramRestarts) {
         return PackageInstallAnswer{PackageInstallAnswer::Result::installed, {}};
     };
     bool removed_before_the_restart = false;
-    restart_ = [&] { removed_before_the_restart = fs::is_empty(temp_); };
-    EXPECT_EQ(run(), "installed");
+    restart_ = [&] {
+        removed_before_the_restart = fs::is_empty(temp_);
+        return false;  // the user stays on a page
+    };
+    EXPECT_EQ(run(), "installed, restart declined");
     EXPECT_EQ(restarted_, 1);
     EXPECT_TRUE(removed_before_the_restart);
     EXPECT_EQ(ended_, 0);
     EXPECT_EQ(handler_calls, 0);
-    // The process is ending: no later run may start another installation.
-    EXPECT_EQ(run(), "install under way");
+    // A later run asks for the restart again, without asking any endpoint or installing anew.
+    const auto requests = server_->requests().size();
+    restart_ = [] { return true; };
+    EXPECT_EQ(run(), "installed");
+    EXPECT_EQ(restarted_, 2);
+    EXPECT_EQ(server_->requests().size(), requests);
     EXPECT_EQ(handed_off_.size(), 1u);
 }
 
@@ -245,17 +254,16 @@ TEST_F(UpdateFlow, OnlyThePackageDownloadIsATransferAndItEndsBeforeTheInstallati
     };
     package_manager_ = [&](const fs::path&) {
         log.push_back("install");
-        return PackageInstallAnswer{PackageInstallAnswer::Result::installed, {}};
+        return PackageInstallAnswer{PackageInstallAnswer::Result::failed, "cancelled"};
     };
     const auto size = std::to_string(fs::file_size(testing::fixture_path("package.deb")));
 
     server_->serve(
         {{"/a", ok(manifest("package.deb.prehashed.minisig"))}, {"/p", file("package.deb")}});
-    EXPECT_EQ(run(), "installed");
+    EXPECT_EQ(run(), "install: cancelled");
     EXPECT_EQ(log, (std::vector<std::string>{"started", "ended", "install"}));
     EXPECT_EQ(last_report, size + " of " + size);
 
-    gate_.leave();
     log.clear();
     server_->serve({{"/a", ok(manifest("package.deb.prehashed.minisig"))}});
     EXPECT_EQ(run(), "download: Download request failed with status: 404 Not Found");
