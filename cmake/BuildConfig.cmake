@@ -8,6 +8,8 @@ file(READ "${CMAKE_CURRENT_LIST_DIR}/../tools/dev-panel/keys/updater.pub.b64" _d
 string(STRIP "${_dev_pubkey}" _dev_pubkey)
 set(OSTRELKA_UPDATER_PUBKEY "${_dev_pubkey}" CACHE STRING
   "Updater minisign public key: the two-line key file, Base64-encoded as one line")
+include(${CMAKE_CURRENT_LIST_DIR}/DevelopmentKey.cmake)
+ostrelka_is_development_key("${OSTRELKA_UPDATER_PUBKEY}" _development_key)
 set(OSTRELKA_INSTALLER_KIND "unknown" CACHE STRING "Installer kind of this build: deb or unknown")
 set_property(CACHE OSTRELKA_INSTALLER_KIND PROPERTY STRINGS deb unknown)
 
@@ -20,7 +22,7 @@ set(OSTRELKA_START_PAGE_TARGET_WAIT_MS 1200)
 # anyone can sign updates that its updater accepts. Its package says so (packaging/linux), and a
 # release (scripts/build-release-package) refuses to be one.
 set(OSTRELKA_DEVELOPMENT_BUILD OFF)
-if(OSTRELKA_UPDATER_PUBKEY STREQUAL "${_dev_pubkey}")
+if(_development_key)
   set(OSTRELKA_DEVELOPMENT_BUILD ON)
   set(_development_reason "the development updater key, whose secret half is in this repository")
 endif()
@@ -43,7 +45,7 @@ endif()
 # this file under the user's cache folder, so `guncelle` reaches the development update host.
 # Every other build, the package and a release among them, trusts the system store alone and
 # carries no trace of this path.
-if(OSTRELKA_INSTALLER_KIND STREQUAL "unknown" AND OSTRELKA_UPDATER_PUBKEY STREQUAL "${_dev_pubkey}")
+if(OSTRELKA_INSTALLER_KIND STREQUAL "unknown" AND _development_key)
   set(OSTRELKA_DEVELOPMENT_CA_FILE "ostrelka-dev-panel/ca.pem")
 else()
   set(OSTRELKA_DEVELOPMENT_CA_FILE "")

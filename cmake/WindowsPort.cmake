@@ -85,7 +85,8 @@ ostrelka_windows_library(ostrelka_zip_extract
   DEPENDS ostrelka_win32 ostrelka_zlib)
 ostrelka_windows_library(ostrelka_update
   SOURCES update/http_status.cpp update/installable_packages.cpp update/manifest.cpp
-    update/package_installer_handoff.cpp update/package_kind.cpp update/platform_keys.cpp
+    update/package_installer_handoff.cpp update/package_kind.cpp update/package_version.cpp
+    update/platform_keys.cpp
     update/rfc3339.cpp update/update_flow.cpp update/updater.cpp update/updater_settings.cpp
     win32/http_client_winhttp.cpp win32/package_installer_windows.cpp
   DEPENDS ostrelka_minisign ostrelka_zip_extract ostrelka_url ostrelka_win32
@@ -162,7 +163,8 @@ target_sources(win32_tests PRIVATE ${PROJECT_BINARY_DIR}/ostrelka.rc)
 # hostile archives, with the same results.
 ostrelka_windows_test(update_tests DATA update
   SOURCES update/base64_test.cpp update/minisign_test.cpp update/manifest_test.cpp
-    update/package_kind_test.cpp update/rfc3339_test.cpp update/zip_extract_zlib_test.cpp
+    update/package_kind_test.cpp update/package_version_test.cpp update/rfc3339_test.cpp
+    update/zip_extract_zlib_test.cpp
     update/hostile_archives.cpp update/zip_builder.cpp
   DEPENDS ostrelka_update)
 

@@ -17,13 +17,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto& table = ostrelka::bridge::kCommandTable;
     const std::size_t pick = data[0] % (table.size() + 1);
     const std::string command = pick < table.size() ? std::string(table[pick].wire_name) : "rozet ";
-    const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
-    auto args = nlohmann::json::parse(text, nullptr, false);
-    if (args.is_discarded()) args = {{"baslik", text}, {"metin", text}, {"url", text}};
+    // The input as the argument text itself, or as the value of every named argument.
+    std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
+    if (nlohmann::json::parse(text, nullptr, false).is_discarded()) {
+        text = nlohmann::json{{"baslik", text}, {"metin", text}, {"url", text}}.dump(
+            -1, ' ', false, nlohmann::json::error_handler_t::replace);
+    }
 
     auto shell = std::make_shared<ostrelka::testing::FakeShell>();
     shell->add_window("main", ostrelka::testing::kPanelRoot + "/panel");
-    shell->state().hedef.replace(text);
+    shell->state().hedef.replace(std::string(reinterpret_cast<const char*>(data + 1), size - 1));
     shell->idle_ms = static_cast<std::uint32_t>(size * 997);
     const ostrelka::bridge::BridgeCaller caller{"main", (data[0] & 0x80) != 0,
                                                 ostrelka::testing::kPanelRoot + "/panel", true};
@@ -32,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ostrelka::update::make_updater_settings({"https://127.0.0.1:9/guncelleme.json"}, "anahtar")
             .value());
     int replies = 0;
-    dispatch(shell, caller, command, args, [&replies](ostrelka::bridge::BridgeAnswer answer) {
+    dispatch(shell, caller, command, text, [&replies](ostrelka::bridge::BridgeAnswer answer) {
         ++replies;
         if (auto* value = std::get_if<nlohmann::json>(&answer)) {
             (void)value->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);

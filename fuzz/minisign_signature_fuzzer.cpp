@@ -13,8 +13,9 @@ namespace {
 
 // The update tests' trusted key (tests/update/fixtures/trusted.pub), Base64 as settings carry it.
 constexpr char kPublicKey[] =
-    "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXkgQTg3Q0YzNjI5NDY4NzEyMwpSV1FqY1dpVVl2TjhxQ3"
-    "pla1hzV3ROS1VQeVpNbktrYWN5cXE1R0ZoQlROQnJ0bHFKUVE1RXBlYQo=";
+    "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXkgQjc3MkIwOTQ3QUY1RDZCNgpSV1MyMXZWNmxMQnl0N3"
+    "Iz"
+    "aXFUaFhzelhKVW9SakpPMUd6UTlZZDAzaW5XU2VFZnROazlLUkwwOAo=";
 
 void check(std::string_view signature) {
     auto read = ostrelka::update::read_minisign_signature(signature);
@@ -22,7 +23,7 @@ void check(std::string_view signature) {
     const std::uint8_t package[] = {'!', '<', 'a', 'r', 'c', 'h', '>', '\n', 'x'};
     const auto verified =
         ostrelka::update::verify_minisign(package, signature, kPublicKey, "2.6.0");
-    if (verified.ok() || verified.message().empty()) std::abort();
+    if (verified.ok() || verified.error().message.empty()) std::abort();
 }
 
 }  // namespace

@@ -15,8 +15,9 @@
 
 namespace ostrelka::links {
 
-// $XDG_RUNTIME_DIR when it is a folder private to this user, otherwise "ostrelka-<uid>" in $TMPDIR
-// (or /tmp), created private if missing and refused if anyone else could reach into it.
+// $XDG_RUNTIME_DIR when it is a folder private to this user, otherwise
+// "com.dorvane.ostrelka-instance" in the user's cache folder ($XDG_CACHE_HOME, or ~/.cache),
+// created private if missing and refused if anyone else could reach into it.
 Expected<std::string> instance_folder();
 
 // The first instance's hold on the lock and its listening socket, kept until destruction.

@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "common/identity.h"
+#include "common/user_cache_folder.h"
 #include "links/activation.h"
 
 namespace ostrelka::links {
@@ -140,11 +141,15 @@ Expected<std::string> instance_folder() {
     if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && runtime[0] == '/') {
         if (is_private_folder(runtime, 0)) return std::string(runtime);
     }
-    std::string base = "/tmp";
-    if (const char* temporary = std::getenv("TMPDIR"); temporary && temporary[0] == '/') {
-        base = temporary;
+    // Not a shared folder such as /tmp, where another user could make our folder first.
+    const auto cache = user_cache_folder();
+    if (!cache) {
+        return Error{"neither XDG_RUNTIME_DIR nor a cache folder (XDG_CACHE_HOME, HOME) is set"};
     }
-    const auto folder = base + "/ostrelka-" + std::to_string(::geteuid());
+    if (::mkdir(cache->c_str(), 0700) != 0 && errno != EEXIST) {
+        return Error{describe_errno("creating " + cache->string())};
+    }
+    const auto folder = (*cache / (std::string(identity::kIdentifier) + "-instance")).string();
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
         return Error{describe_errno("creating " + folder)};
     }

@@ -6,7 +6,9 @@
 #include <ranges>
 
 #include "shell/desktop/package_kit.h"
+#include "shell/page/page_close_guard.h"
 #include "shell/qt_shell.h"
+#include "shell/window/app_menu_bar.h"
 
 namespace ostrelka::shell {
 
@@ -27,12 +29,23 @@ PackageInstallAnswer QtShell::install_package(const std::string& package_path) {
     return install_with_package_kit(package_path);
 }
 
-// The loop's end is the orderly exit: the placement is saved and the single-instance lock given
-// up, so the new version starts as the one instance. Application::run starts it.
+// Closes the windows as the menu's "Exit" does, each page asked first; the last one closing ends
+// the loop, which is the orderly exit: the placement is saved and the single-instance lock given
+// up, so the new version starts as the one instance. Application::run starts it. A user who stays
+// on a page keeps this version running, the new one installed, until they quit.
 void QtShell::restart_for_update() {
     restart_requested_ = true;
     QMetaObject::invokeMethod(
-        gui_.context(), [] { QCoreApplication::exit(EXIT_SUCCESS); }, Qt::QueuedConnection);
+        gui_.context(),
+        [this] {
+            auto windows = shown_browser_windows();
+            if (windows.isEmpty()) {
+                QCoreApplication::exit(EXIT_SUCCESS);
+                return;
+            }
+            close_windows_in_turn(std::move(windows), [this] { restart_requested_ = false; });
+        },
+        Qt::QueuedConnection);
 }
 
 }  // namespace ostrelka::shell

@@ -167,8 +167,10 @@ class Shell {
         (void)package_path;
         return {};
     }
-    // The update's restart: the event loop ends in order, then the program's own executable starts
-    // again with this launch's arguments and this process ends with status 0. Returns at once.
+    // The update's restart: the windows close as the menu's Exit closes them, each page asked
+    // first; once they have, the event loop ends in order, the program's own executable starts
+    // again with this launch's arguments and this process ends with status 0. A user who stays on
+    // a page keeps this version running until they quit. Returns at once.
     virtual void restart_for_update() {}
 
     // The application-wide menu: shown on every window, including windows made later. Fails when

@@ -2,9 +2,11 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <mutex>
 
@@ -17,9 +19,32 @@ void initialise_curl_once() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-std::size_t append_body(char* data, std::size_t size, std::size_t count, void* body) {
-    static_cast<std::string*>(body)->append(data, size * count);
-    return size * count;
+// Where the body goes while it arrives; a refused chunk ends the transfer.
+struct BodyWriter {
+    const HttpBody* body = nullptr;
+    std::string* kept = nullptr;  // the response's body, when no writer takes it
+    std::uint64_t received = 0;
+    std::optional<std::string> failure;
+};
+
+std::size_t take_body(char* data, std::size_t size, std::size_t count, void* destination) {
+    auto& writer = *static_cast<BodyWriter*>(destination);
+    const std::size_t length = size * count;
+    if (length > writer.body->limit - writer.received) {
+        writer.failure = body_over_limit(writer.body->limit);
+        return 0;  // abort
+    }
+    writer.received += length;
+    if (!writer.body->write) {
+        writer.kept->append(data, length);
+        return length;
+    }
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(data);
+    if (auto written = writer.body->write({bytes, length}); !written) {
+        writer.failure = written.message();
+        return 0;
+    }
+    return length;
 }
 
 std::optional<std::string> read_file(const char* path) {
@@ -80,7 +105,8 @@ struct HeaderListDeleter {
 }  // namespace
 
 HttpResult http_get(const std::string& address, const std::string& accept,
-                    const HttpOptions& options, const HttpProgress& progress) {
+                    const HttpOptions& options, const HttpBody& body,
+                    const HttpProgress& progress) {
     initialise_curl_once();
     std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
     if (!curl) return {std::nullopt, {"the HTTP client could not be created", std::nullopt}};
@@ -108,8 +134,13 @@ HttpResult http_get(const std::string& address, const std::string& accept,
     }
     if (options.extra_ca_file) trust_extra_cas(handle, options);
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);  // worker threads must not get SIGALRM
-    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, append_body);
-    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &response.body);
+    BodyWriter writer{&body, &response.body, 0, std::nullopt};
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, take_body);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &writer);
+    // An announced length beyond the limit fails before the body comes.
+    curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE,
+                     static_cast<curl_off_t>(std::min<std::uint64_t>(
+                         body.limit, std::numeric_limits<curl_off_t>::max())));
     curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, error_text);
     curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS,
                      static_cast<long>(options.connect_limit.count()));
@@ -125,6 +156,10 @@ HttpResult http_get(const std::string& address, const std::string& accept,
         if (watch.stalled) {
             description =
                 "no data received for " + std::to_string(options.stall_limit.count()) + " ms";
+        } else if (writer.failure) {
+            description = std::move(*writer.failure);
+        } else if (result == CURLE_FILESIZE_EXCEEDED) {
+            description = body_over_limit(body.limit);
         } else if (error_text[0] != '\0') {
             description += ": " + std::string(error_text);
         }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -43,11 +44,26 @@ struct HttpResult {
     HttpFailure failure;
 };
 
+// How much of the answer's body may come and where it goes.
+struct HttpBody {
+    // A body, or an announced length, of more bytes fails the request before they are taken.
+    std::uint64_t limit;
+    // Takes the body chunk by chunk, in order; a failure ends the request with its description.
+    // None: the body is kept in the response.
+    std::function<Status(std::span<const std::uint8_t>)> write = {};
+};
+
+// The failure of a body beyond its limit, the same on every system's client.
+inline std::string body_over_limit(std::uint64_t limit) {
+    return "the answer is larger than " + std::to_string(limit) + " bytes";
+}
+
 // Bytes of the body so far, and its whole size once the server has announced it.
 using HttpProgress =
     std::function<void(std::uint64_t received, std::optional<std::uint64_t> total)>;
 
 HttpResult http_get(const std::string& address, const std::string& accept,
-                    const HttpOptions& options, const HttpProgress& progress = {});
+                    const HttpOptions& options, const HttpBody& body,
+                    const HttpProgress& progress = {});
 
 }  // namespace ostrelka::update

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <span>
 #include <string>
+#include <utility>
 
 #include "common/expected.h"
 
@@ -16,7 +17,32 @@ Expected<std::filesystem::path> create_install_folder(const std::filesystem::pat
                                                       const std::string& product,
                                                       const std::string& version);
 
+// A new file (never one that exists already) written piece by piece, as a download arrives.
+class NewFile {
+  public:
+    static Expected<NewFile> create(const std::filesystem::path& path);
+    NewFile(NewFile&& other) noexcept;
+    NewFile& operator=(NewFile&&) = delete;
+    ~NewFile();  // closes a file that `close` has not
+
+    Status write(std::span<const std::uint8_t> data);
+    Status close();
+
+  private:
+    NewFile(std::filesystem::path path, std::intptr_t handle)
+        : path_(std::move(path)), handle_(handle) {}
+
+    std::filesystem::path path_;
+    std::intptr_t handle_;  // the descriptor or HANDLE; -1 once closed
+};
+
 // Writes `data` as a new file (never over an existing one).
-Status write_new_file(const std::filesystem::path& path, std::span<const std::uint8_t> data);
+inline Status write_new_file(const std::filesystem::path& path,
+                             std::span<const std::uint8_t> data) {
+    auto file = NewFile::create(path);
+    if (!file) return file.error();
+    if (auto written = file->write(data); !written) return written;
+    return file->close();
+}
 
 }  // namespace ostrelka::update

@@ -1,5 +1,9 @@
 #include "update/installable_packages.h"
 
+#if !defined(_WIN32)
+#include "update/debian_package.h"
+#endif
+
 namespace ostrelka::update {
 
 std::optional<std::string_view> installer_extension(PackageKind kind) {
@@ -25,6 +29,17 @@ const std::vector<std::string_view>& archived_installer_extensions() {
     static const std::vector<std::string_view> extensions{"deb"};
 #endif
     return extensions;
+}
+
+std::optional<Expected<std::string>> version_inside_package(PackageKind kind,
+                                                            const std::filesystem::path& package) {
+#if defined(_WIN32)
+    (void)kind;
+    (void)package;
+#else
+    if (kind == PackageKind::deb) return read_debian_package_version(package);
+#endif
+    return std::nullopt;
 }
 
 }  // namespace ostrelka::update

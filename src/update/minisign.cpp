@@ -1,6 +1,8 @@
 #include "update/minisign.h"
 
 #include <algorithm>
+#include <fstream>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -124,9 +126,18 @@ Expected<MinisignSignature> read_minisign_signature(std::string_view base64_text
     return signature;
 }
 
-Status verify_minisign(std::span<const std::uint8_t> data, std::string_view signature_base64,
-                       std::string_view public_key_base64, std::string_view release_version) {
-    if (auto ready = initialise_signature_crypto(); !ready) return ready;
+namespace {
+
+// The signed data in pieces: hands each piece, in order, to `take`; fails when the data cannot be
+// read.
+using PieceTaker = std::function<void(std::span<const std::uint8_t>)>;
+using SignedData = std::function<Status(const PieceTaker& take)>;
+
+Expected<VerifiedSignature> verify_signed_data(const SignedData& read_data,
+                                               std::string_view signature_base64,
+                                               std::string_view public_key_base64,
+                                               std::string_view release_version) {
+    if (auto ready = initialise_signature_crypto(); !ready) return Error{ready.message()};
     auto key = read_minisign_public_key(public_key_base64);
     if (!key) return key.error();
     auto signature = read_minisign_signature(signature_base64);
@@ -137,8 +148,18 @@ Status verify_minisign(std::span<const std::uint8_t> data, std::string_view sign
 
     bool verified;
     if (signature->prehashed) {
-        verified = ed25519_verifies(signature->signature, blake2b_512(data), key->key);
+        Blake2b512 digest;
+        if (auto read = read_data([&](auto piece) { digest.update(piece); }); !read) {
+            return Error{read.message()};
+        }
+        verified = ed25519_verifies(signature->signature, digest.finish(), key->key);
     } else {
+        std::vector<std::uint8_t> data;
+        if (auto read =
+                read_data([&](auto piece) { data.insert(data.end(), piece.begin(), piece.end()); });
+            !read) {
+            return Error{read.message()};
+        }
         verified = ed25519_verifies(signature->signature, data, key->key);
     }
     if (verified) {
@@ -150,6 +171,7 @@ Status verify_minisign(std::span<const std::uint8_t> data, std::string_view sign
     }
     if (!verified) return Error{"The signature verification failed"};
 
+    VerifiedSignature result;
     if (const auto signed_text = signed_version(signature->trusted_comment)) {
         if (!same_version(*signed_text, release_version)) {
             return Error{"The update was signed for version " + std::string(*signed_text) +
@@ -158,8 +180,42 @@ Status verify_minisign(std::span<const std::uint8_t> data, std::string_view sign
                          ". The endpoint response may have been tampered with to force installing "
                          "a different release."};
         }
+        result.signed_version = std::string(*signed_text);
     }
-    return {};
+    return result;
+}
+
+}  // namespace
+
+Expected<VerifiedSignature> verify_minisign(std::span<const std::uint8_t> data,
+                                            std::string_view signature_base64,
+                                            std::string_view public_key_base64,
+                                            std::string_view release_version) {
+    return verify_signed_data(
+        [data](const PieceTaker& take) {
+            take(data);
+            return Status{};
+        },
+        signature_base64, public_key_base64, release_version);
+}
+
+Expected<VerifiedSignature> verify_minisign_file(const std::filesystem::path& file,
+                                                 std::string_view signature_base64,
+                                                 std::string_view public_key_base64,
+                                                 std::string_view release_version) {
+    return verify_signed_data(
+        [&file](const PieceTaker& take) -> Status {
+            std::ifstream in(file, std::ios::binary);
+            std::vector<char> piece(64 * 1024);
+            while (in) {
+                in.read(piece.data(), static_cast<std::streamsize>(piece.size()));
+                const auto count = static_cast<std::size_t>(in.gcount());
+                take({reinterpret_cast<const std::uint8_t*>(piece.data()), count});
+            }
+            if (!in.eof()) return Error{"could not read " + file.string()};
+            return {};
+        },
+        signature_base64, public_key_base64, release_version);
 }
 
 }  // namespace ostrelka::update

@@ -1,6 +1,8 @@
 #include "update/package_kind.h"
 
 #include <algorithm>
+#include <array>
+#include <fstream>
 #include <initializer_list>
 
 namespace ostrelka::update {
@@ -24,6 +26,14 @@ PackageKind detect_package_kind(std::span<const std::uint8_t> data) {
         return PackageKind::msi;
     if (starts_with(data, {'!', '<', 'a', 'r', 'c', 'h', '>', '\n'})) return PackageKind::deb;
     return PackageKind::unknown;
+}
+
+PackageKind detect_file_package_kind(const std::filesystem::path& file) {
+    std::array<char, 8> start{};
+    std::ifstream in(file, std::ios::binary);
+    in.read(start.data(), start.size());
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(start.data());
+    return detect_package_kind({bytes, static_cast<std::size_t>(in.gcount())});
 }
 
 }  // namespace ostrelka::update

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 
 #include "common/expected.h"
@@ -20,6 +21,20 @@ Status initialise_signature_crypto();
 bool ed25519_verifies(const Ed25519Signature& signature, std::span<const std::uint8_t> message,
                       const Ed25519PublicKey& key);
 
-Blake2b512Digest blake2b_512(std::span<const std::uint8_t> data);
+// BLAKE2b-512 over data given in pieces, so that a package is digested as it is read.
+class Blake2b512 {
+  public:
+    Blake2b512();
+    ~Blake2b512();
+    Blake2b512(const Blake2b512&) = delete;
+    Blake2b512& operator=(const Blake2b512&) = delete;
+
+    void update(std::span<const std::uint8_t> data);
+    Blake2b512Digest finish();
+
+  private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 }  // namespace ostrelka::update

@@ -1,5 +1,6 @@
 #include <gcrypt.h>
 
+#include <algorithm>
 #include <climits>
 #include <memory>
 
@@ -49,9 +50,27 @@ bool ed25519_verifies(const Ed25519Signature& signature, std::span<const std::ui
     return gcry_pk_verify(value.get(), data.get(), public_key.get()) == 0;
 }
 
-Blake2b512Digest blake2b_512(std::span<const std::uint8_t> data) {
+struct Blake2b512::State {
+    gcry_md_hd_t hash = nullptr;
+};
+
+// A hash that could not be opened digests to zeros, which no signature verifies.
+Blake2b512::Blake2b512() : state_(std::make_unique<State>()) {
+    if (gcry_md_open(&state_->hash, GCRY_MD_BLAKE2B_512, 0) != 0) state_->hash = nullptr;
+}
+Blake2b512::~Blake2b512() {
+    if (state_->hash) gcry_md_close(state_->hash);
+}
+
+void Blake2b512::update(std::span<const std::uint8_t> data) {
+    if (state_->hash) gcry_md_write(state_->hash, data.data(), data.size());
+}
+
+Blake2b512Digest Blake2b512::finish() {
     Blake2b512Digest digest{};
-    gcry_md_hash_buffer(GCRY_MD_BLAKE2B_512, digest.data(), data.data(), data.size());
+    const unsigned char* result =
+        state_->hash ? gcry_md_read(state_->hash, GCRY_MD_BLAKE2B_512) : nullptr;
+    if (result) std::copy_n(result, digest.size(), digest.begin());
     return digest;
 }
 

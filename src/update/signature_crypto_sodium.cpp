@@ -20,9 +20,22 @@ bool ed25519_verifies(const Ed25519Signature& signature, std::span<const std::ui
                                        key.data()) == 0;
 }
 
-Blake2b512Digest blake2b_512(std::span<const std::uint8_t> data) {
+struct Blake2b512::State {
+    crypto_generichash_state hash;
+};
+
+Blake2b512::Blake2b512() : state_(std::make_unique<State>()) {
+    crypto_generichash_init(&state_->hash, nullptr, 0, std::tuple_size_v<Blake2b512Digest>);
+}
+Blake2b512::~Blake2b512() = default;
+
+void Blake2b512::update(std::span<const std::uint8_t> data) {
+    crypto_generichash_update(&state_->hash, data.data(), data.size());
+}
+
+Blake2b512Digest Blake2b512::finish() {
     Blake2b512Digest digest{};
-    crypto_generichash(digest.data(), digest.size(), data.data(), data.size(), nullptr, 0);
+    crypto_generichash_final(&state_->hash, digest.data(), digest.size());
     return digest;
 }
 

@@ -1,11 +1,11 @@
 #include "update/update_flow.h"
 
-#include <cstdlib>
 #include <system_error>
 #include <utility>
 
 #include "common/build_config.h"
 #include "common/identity.h"
+#include "common/user_cache_folder.h"
 #include "update/package_installer_handoff.h"
 #include "update/platform_keys.h"
 #include "update/updater.h"
@@ -20,15 +20,9 @@ std::optional<std::string> development_ca_file() {
     if constexpr (sizeof(build_config::kDevelopmentCaFile) == 1) {
         return std::nullopt;
     } else {
-        std::filesystem::path cache;
-        if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && xdg[0] == '/') {
-            cache = xdg;
-        } else if (const char* home = std::getenv("HOME"); home && home[0] == '/') {
-            cache = std::filesystem::path(home) / ".cache";
-        } else {
-            return std::nullopt;
-        }
-        return (cache / build_config::kDevelopmentCaFile).string();
+        const auto cache = user_cache_folder();
+        if (!cache) return std::nullopt;
+        return (*cache / build_config::kDevelopmentCaFile).string();
     }
 }
 
@@ -70,6 +64,7 @@ UpdateResult run_update_flow(const UpdateFlowInputs& inputs, std::function<void(
          inputs.extra_ca_file},
         inputs.temp_folder,
         inputs.extraction_limit,
+        kPackageLimit,
         inputs.hand_off,
         std::move(end_process),
     };
@@ -96,6 +91,8 @@ UpdateResult run_update_flow(const UpdateFlowInputs& inputs, std::function<void(
         return {UpdateOutcome::install_failed, installed.error().message};
     }
     if (*installed == Installation::handed_over) return {UpdateOutcome::handed_to_installer, {}};
+    package
+        ->discard();  // installed: nothing reads it any more, and the restart may end the process
     restart();
     return {UpdateOutcome::installed, {}};
 }

@@ -1,5 +1,10 @@
 #include "update/updater.h"
 
+#include <fstream>
+#include <iterator>
+#include <system_error>
+#include <utility>
+
 #include "update/find_installer.h"
 #include "update/http_status.h"
 #include "update/install_folder.h"
@@ -7,10 +12,36 @@
 #include "update/manifest.h"
 #include "update/minisign.h"
 #include "update/package_kind.h"
+#include "update/package_version.h"
 #include "update/zip_extract.h"
 
 namespace ostrelka::update {
 namespace {
+
+// A ZIP archive is read whole: its directory is at its end.
+Expected<std::vector<std::uint8_t>> read_whole_file(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                    std::istreambuf_iterator<char>());
+    if (!in && !in.eof()) return Error{"could not read " + file.string()};
+    return bytes;
+}
+
+// The version inside the package where this system reads one, otherwise the one its signature
+// names.
+Expected<version::SemanticVersion> carried_version(PackageKind kind,
+                                                   const std::filesystem::path& package,
+                                                   const VerifiedSignature& signature) {
+    if (auto inside = version_inside_package(kind, package)) {
+        if (!*inside) return inside->error();
+        return program_version_of_package(**inside);
+    }
+    if (!signature.signed_version) {
+        return Error{
+            "the package's signature names no version, so the package's own version is unknown"};
+    }
+    return program_version_of_package(*signature.signed_version);
+}
 
 bool is_success(long status) {
     return status >= 200 && status <= 299;
@@ -33,7 +64,7 @@ Expected<std::optional<Release>> Updater::check() const {
     std::optional<Error> remembered;
     std::optional<Manifest> manifest;
     for (const auto& endpoint : config_.settings.endpoints) {
-        auto result = http_get(endpoint.href(), "application/json", config_.http);
+        auto result = http_get(endpoint.href(), "application/json", config_.http, {kManifestLimit});
         if (!result.response) {
             const auto& failure = result.failure;
             if (!failure.status) {
@@ -70,10 +101,31 @@ Expected<std::optional<Release>> Updater::check() const {
                                           std::move(entry->signature)}};
 }
 
-Expected<std::vector<std::uint8_t>> Updater::download(const Release& release,
-                                                      const HttpProgress& progress) const {
-    auto result =
-        http_get(release.download_url.href(), "application/octet-stream", config_.http, progress);
+DownloadedPackage::DownloadedPackage(DownloadedPackage&& other) noexcept
+    : folder_(std::move(other.folder_)),
+      file_(std::move(other.file_)),
+      owned_(std::exchange(other.owned_, false)) {}
+
+void DownloadedPackage::discard() {
+    if (!owned_) return;
+    owned_ = false;
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+}
+
+Expected<DownloadedPackage> Updater::download(const Release& release,
+                                              const HttpProgress& progress) const {
+    const std::string version = release.version.to_string();
+    auto folder = create_install_folder(config_.temp_folder, config_.product_name, version);
+    if (!folder) return folder.error();
+    DownloadedPackage package(*folder,
+                              *folder / (config_.product_name + "-" + version + "-download"));
+    auto file = NewFile::create(package.file());
+    if (!file) return file.error();
+    const HttpBody body{config_.package_limit, [&file](auto piece) { return file->write(piece); }};
+    auto result = http_get(release.download_url.href(), "application/octet-stream", config_.http,
+                           body, progress);
+    const auto closed = file->close();
     if (!result.response) {
         const auto& failure = result.failure;
         if (failure.status && !is_success(*failure.status)) {
@@ -84,55 +136,69 @@ Expected<std::vector<std::uint8_t>> Updater::download(const Release& release,
     if (!is_success(result.response->status)) {
         return download_status_failure(result.response->status);
     }
-    const auto& body = result.response->body;
-    std::vector<std::uint8_t> package(body.begin(), body.end());
-    if (auto verified = verify(release, package); !verified) return Error{verified.message()};
+    if (!closed) return Error{closed.message()};
+    auto signature = verify(release, package.file());
+    if (!signature) return signature.error();
+    if (auto carried = check_carried_version(release, package, *signature); !carried) {
+        return Error{carried.message()};
+    }
     return package;
 }
 
-Status Updater::verify(const Release& release, std::span<const std::uint8_t> package) const {
-    return verify_minisign(package, release.signature, config_.settings.public_key,
-                           release.version.to_string());
+Expected<VerifiedSignature> Updater::verify(const Release& release,
+                                            const std::filesystem::path& package) const {
+    return verify_minisign_file(package, release.signature, config_.settings.public_key,
+                                release.version.to_string());
 }
 
-Expected<Installation> Updater::install(const Release& release,
-                                        std::span<const std::uint8_t> package) const {
-    if (auto verified = verify(release, package); !verified) return Error{verified.message()};
-    const auto kind = detect_package_kind(package);
+// A correctly signed package of an older release must not pass for the newer one that a
+// manifest announces: the version the package itself carries decides.
+Status Updater::check_carried_version(const Release& release, const DownloadedPackage& package,
+                                      const VerifiedSignature& signature) const {
+    const auto kind = detect_file_package_kind(package.file());
+    // What this system cannot install is refused by the installation itself.
+    if (!installer_extension(kind) && kind != PackageKind::zip) return {};
+    auto carried = carried_version(kind, package.file(), signature);
+    if (!carried) return Error{carried.error().message};
+    return check_package_version(*carried, release.version, current_);
+}
+
+Expected<Installation> Updater::install(const Release& release, DownloadedPackage& package) const {
+    if (auto verified = verify(release, package.file()); !verified) return verified.error();
+    const auto kind = detect_file_package_kind(package.file());
     const auto extension = installer_extension(kind);
     if (!extension && kind != PackageKind::zip) return Error{"invalid updater binary format"};
-    const std::string version = release.version.to_string();
-    auto folder = create_install_folder(config_.temp_folder, config_.product_name, version);
-    if (!folder) return folder.error();
 
     std::filesystem::path installer;
-    const bool written_directly = extension.has_value();
-    if (written_directly) {
-        installer = *folder / (config_.product_name + "-" + version + "-installer." +
-                               std::string(*extension));
-        if (auto written = write_new_file(installer, package); !written) {
-            return Error{written.message()};
-        }
+    if (extension) {
+        installer = package.folder() / (config_.product_name + "-" + release.version.to_string() +
+                                        "-installer." + std::string(*extension));
+        std::error_code error;
+        std::filesystem::rename(package.file(), installer, error);
+        if (error)
+            return Error{"could not rename " + package.file().string() + ": " + error.message()};
+        package.moved_to(installer);
     } else {
-        if (auto extracted = extract_zip(package, *folder, config_.extraction_limit); !extracted) {
+        auto archive = read_whole_file(package.file());
+        if (!archive) return archive.error();
+        if (auto extracted = extract_zip(*archive, package.folder(), config_.extraction_limit);
+            !extracted) {
             return Error{extracted.message()};
         }
-        auto found = find_installer(*folder, archived_installer_extensions());
+        auto found = find_installer(package.folder(), archived_installer_extensions());
         if (!found) return Error{"binary for the current target not found in the archive"};
         installer = *found;
     }
 
     auto handed = config_.hand_off(installer);
-    if (!handed) {
-        if (written_directly) {
-            std::error_code ignored;
-            std::filesystem::remove(installer, ignored);
-        }
-        return handed;
+    if (!handed) return handed;
+    // The clean-up runs only now: a failed hand-off leaves the program fully working. An installer
+    // of the desktop reads the package after this process has ended; an installed package leaves
+    // the process to the update flow's restart.
+    if (*handed == Installation::handed_over) {
+        package.keep();
+        config_.on_installer_started();
     }
-    // The clean-up runs only now: a failed hand-off leaves the program fully working. An installed
-    // package leaves the process to the update flow's restart.
-    if (*handed == Installation::handed_over) config_.on_installer_started();
     return handed;
 }
 

@@ -6,12 +6,13 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
-#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/expected.h"
 #include "update/http_client.h"
+#include "update/minisign.h"
 #include "update/package_installer_handoff.h"
 #include "update/rfc3339.h"
 #include "update/updater_settings.h"
@@ -31,6 +32,7 @@ struct UpdaterConfig {
     HttpOptions http;
     std::filesystem::path temp_folder;
     std::uintmax_t extraction_limit = kDefaultExtractionLimit;
+    std::uint64_t package_limit = kPackageLimit;
     // Gives the written package to the system: its package manager, or an installer of the desktop.
     std::function<Expected<Installation>(const std::filesystem::path& package)> hand_off;
     // Called once an installer of the desktop has taken over: the program's exit clean-up and the
@@ -47,6 +49,30 @@ struct Release {
     std::string signature;
 };
 
+// A downloaded package in a new folder of its own in the temporary folder. The folder goes with
+// it, unless it was kept for an installer that reads it after this process has ended.
+class DownloadedPackage {
+  public:
+    DownloadedPackage(std::filesystem::path folder, std::filesystem::path file)
+        : folder_(std::move(folder)), file_(std::move(file)) {}
+    DownloadedPackage(DownloadedPackage&& other) noexcept;
+    DownloadedPackage& operator=(DownloadedPackage&&) = delete;
+    ~DownloadedPackage() { discard(); }
+
+    const std::filesystem::path& folder() const { return folder_; }
+    const std::filesystem::path& file() const { return file_; }
+    void moved_to(std::filesystem::path file) { file_ = std::move(file); }
+
+    void keep() { owned_ = false; }
+    // Removes the folder now, unless it was kept.
+    void discard();
+
+  private:
+    std::filesystem::path folder_;
+    std::filesystem::path file_;
+    bool owned_ = true;
+};
+
 class Updater {
   public:
     static Expected<Updater> prepare(UpdaterConfig config);
@@ -54,22 +80,25 @@ class Updater {
     // A release newer than the running version, nothing (no update), or the failure.
     Expected<std::optional<Release>> check() const;
 
-    // The package, complete in memory and verified against the release's signature. `progress`
-    // hears how much of it has arrived.
-    Expected<std::vector<std::uint8_t>> download(const Release& release,
-                                                 const HttpProgress& progress = {}) const;
+    // The package, written to a new folder as it arrives, verified against the release's
+    // signature, and carrying the release's version itself. `progress` hears how much of it has
+    // arrived.
+    Expected<DownloadedPackage> download(const Release& release,
+                                         const HttpProgress& progress = {}) const;
 
-    // Verifies again, writes the installer into a new temporary folder and hands it over. Answers
-    // how the package reached the system; once an installer has it, the process has ended (unless
-    // `on_installer_started` returned).
-    Expected<Installation> install(const Release& release,
-                                   std::span<const std::uint8_t> package) const;
+    // Verifies again and hands the installer over. Answers how the package reached the system;
+    // once an installer of the desktop has it, the folder is kept and the process has ended
+    // (unless `on_installer_started` returned).
+    Expected<Installation> install(const Release& release, DownloadedPackage& package) const;
 
   private:
     Updater(UpdaterConfig config, version::SemanticVersion current)
         : config_(std::move(config)), current_(std::move(current)) {}
 
-    Status verify(const Release& release, std::span<const std::uint8_t> package) const;
+    Expected<VerifiedSignature> verify(const Release& release,
+                                       const std::filesystem::path& package) const;
+    Status check_carried_version(const Release& release, const DownloadedPackage& package,
+                                 const VerifiedSignature& signature) const;
 
     UpdaterConfig config_;
     version::SemanticVersion current_;

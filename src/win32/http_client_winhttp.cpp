@@ -136,7 +136,8 @@ bool is_redirect(DWORD status) {
 }  // namespace
 
 HttpResult http_get(const std::string& address, const std::string& accept,
-                    const HttpOptions& options, const HttpProgress& progress) {
+                    const HttpOptions& options, const HttpBody& body,
+                    const HttpProgress& progress) {
     // Trusting a CA file instead of the system's store has no WinHTTP form; a development build's
     // extra CA (extra_ca_file) belongs in the user's store on Windows.
     if (options.ca_file) return failed("the Windows HTTP client trusts only the system's store");
@@ -212,21 +213,32 @@ HttpResult http_get(const std::string& address, const std::string& accept,
 
         const long answered = static_cast<long>(status);
         const auto total = content_length(request.get());
+        // An announced length beyond the limit fails before the body comes.
+        if (total && *total > body.limit) return failed(body_over_limit(body.limit), answered);
         HttpResponse response{answered, {}};
+        std::string chunk(kReadChunk, '\0');
+        std::uint64_t received = 0;
         for (;;) {
-            const std::size_t before = response.body.size();
-            response.body.resize(before + kReadChunk);
             DWORD read = 0;
-            if (!WinHttpReadData(request.get(), response.body.data() + before, kReadChunk, &read)) {
+            if (!WinHttpReadData(request.get(), chunk.data(), kReadChunk, &read)) {
                 return failed_step("the answer could not be read", answered);
             }
-            response.body.resize(before + read);
             if (read == 0) break;
-            if (progress) progress(response.body.size(), total);
+            if (read > body.limit - received) return failed(body_over_limit(body.limit), answered);
+            received += read;
+            if (body.write) {
+                const auto* bytes = reinterpret_cast<const std::uint8_t*>(chunk.data());
+                if (auto written = body.write({bytes, read}); !written) {
+                    return failed(written.message(), answered);
+                }
+            } else {
+                response.body.append(chunk.data(), read);
+            }
+            if (progress) progress(received, total);
         }
-        if (total && response.body.size() < *total) {
-            return failed("the connection closed after " + std::to_string(response.body.size()) +
-                              " of " + std::to_string(*total) + " bytes",
+        if (total && received < *total) {
+            return failed("the connection closed after " + std::to_string(received) + " of " +
+                              std::to_string(*total) + " bytes",
                           answered);
         }
         return {std::move(response), {}};

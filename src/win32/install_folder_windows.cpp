@@ -2,7 +2,9 @@
 // Linux, made with CreateDirectoryW and CREATE_NEW.
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 
 #include "update/install_folder.h"
 #include "update/install_folder_name.h"
@@ -31,22 +33,37 @@ Expected<std::filesystem::path> create_install_folder(const std::filesystem::pat
     }
 }
 
-Status write_new_file(const std::filesystem::path& path, std::span<const std::uint8_t> data) {
+Expected<NewFile> NewFile::create(const std::filesystem::path& path) {
     HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return last_error("could not create", path);
-    Status status;
-    while (status && !data.empty()) {
+    return NewFile(path, reinterpret_cast<std::intptr_t>(file));
+}
+
+NewFile::NewFile(NewFile&& other) noexcept
+    : path_(std::move(other.path_)), handle_(std::exchange(other.handle_, -1)) {}
+
+NewFile::~NewFile() {
+    if (handle_ != -1) CloseHandle(reinterpret_cast<HANDLE>(handle_));
+}
+
+Status NewFile::write(std::span<const std::uint8_t> data) {
+    HANDLE file = reinterpret_cast<HANDLE>(handle_);
+    while (!data.empty()) {
         DWORD written = 0;
         const auto chunk = static_cast<DWORD>(std::min<std::size_t>(data.size(), 1U << 30));
         if (!WriteFile(file, data.data(), chunk, &written, nullptr)) {
-            status = last_error("could not write", path);
-        } else {
-            data = data.subspan(written);
+            return last_error("could not write", path_);
         }
+        data = data.subspan(written);
     }
-    if (!CloseHandle(file) && status) status = last_error("could not write", path);
-    return status;
+    return {};
+}
+
+Status NewFile::close() {
+    HANDLE file = reinterpret_cast<HANDLE>(std::exchange(handle_, -1));
+    if (!CloseHandle(file)) return last_error("could not write", path_);
+    return {};
 }
 
 }  // namespace ostrelka::update

@@ -35,18 +35,25 @@ struct CapturedAnswer {
     }
 };
 
-// `answer` stays valid until every reply has arrived (asynchronous commands answer later).
-inline std::shared_ptr<CapturedAnswer> call_bridge(
+// `arguments` is the JSON text the page sends. `answer` stays valid until every reply has arrived
+// (asynchronous commands answer later).
+inline std::shared_ptr<CapturedAnswer> call_bridge_with_text(
     const std::shared_ptr<FakeShell>& shell, const bridge::BridgeCaller& caller,
-    const std::string& command, const nlohmann::json& args = nlohmann::json::object()) {
+    const std::string& command, const std::string& arguments) {
     auto captured = std::make_shared<CapturedAnswer>();
     static const auto dispatch = bridge::make_bridge_dispatcher(
         update::make_updater_settings({"https://127.0.0.1:9/guncelleme.json"}, "anahtar").value());
-    dispatch(shell, caller, command, args, [captured](bridge::BridgeAnswer answer) {
+    dispatch(shell, caller, command, arguments, [captured](bridge::BridgeAnswer answer) {
         ++captured->replies;
         captured->answer = std::move(answer);
     });
     return captured;
+}
+
+inline std::shared_ptr<CapturedAnswer> call_bridge(
+    const std::shared_ptr<FakeShell>& shell, const bridge::BridgeCaller& caller,
+    const std::string& command, const nlohmann::json& args = nlohmann::json::object()) {
+    return call_bridge_with_text(shell, caller, command, args.dump());
 }
 
 }  // namespace ostrelka::testing

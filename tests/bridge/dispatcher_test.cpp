@@ -28,6 +28,31 @@ TEST(Dispatcher, RefusedCallsRejectWithTheCommandNameAndChangeNothing) {
     EXPECT_EQ(shell->state().hedef.take(), testing::kPanelRoot + "/gorevler");
 }
 
+TEST(Dispatcher, ArgumentsOverOneMebibyteAreNeverRead) {
+    auto shell = std::make_shared<FakeShell>();
+    // A notice whose argument text is exactly the limit, and one byte more.
+    const std::string start = R"({"baslik":"B","metin":")";
+    const auto text_of_size = [&](std::size_t size) {
+        return start + std::string(size - start.size() - 2, 'm') + "\"}";
+    };
+    const auto at_limit = text_of_size(bridge::kArgumentsLimit);
+    ASSERT_EQ(at_limit.size(), bridge::kArgumentsLimit);
+    EXPECT_TRUE(
+        call_bridge_with_text(shell, panel_caller(), "bildir", at_limit)->resolved_with(nullptr));
+    EXPECT_EQ(call_bridge_with_text(shell, panel_caller(), "bildir",
+                                    text_of_size(bridge::kArgumentsLimit + 1))
+                  ->rejection(),
+              "Eksik ya da geçersiz argüman: baslik");
+    EXPECT_EQ(shell->notifications.size(), 1u);
+
+    // Refused before its arguments are looked at, however many and whatever they are.
+    const bridge::BridgeCaller foreign{"main", false, "https://baska.example/panel", true};
+    for (const auto& arguments : {at_limit, std::string(8 << 20, '['), std::string("{")}) {
+        EXPECT_EQ(call_bridge_with_text(shell, foreign, "bildir", arguments)->rejection(),
+                  "Bu komut bu sayfada kullanılamaz: bildir");
+    }
+}
+
 TEST(Dispatcher, EchoedNameIsShortValidUtf8) {
     auto shell = std::make_shared<FakeShell>();
     const std::string hostile = "\xff\xfe" + std::string(5'000'000, 'x');

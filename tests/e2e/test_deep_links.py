@@ -141,6 +141,29 @@ def test_xdg_open_of_a_link_reaches_the_running_instance(
     assert program.running and program.windows(x11) == [window]
 
 
+def test_without_a_runtime_folder_the_instance_lives_in_the_users_cache_whatever_tmp_holds(
+        ostrelka, panel, home, tmp_path):
+    # Another user has made the folder of this name in the shared temporary folder first.
+    shared = tmp_path / "shared-tmp"
+    shared.mkdir()
+    shared.chmod(0o1777)
+    planted = shared / f"ostrelka-{os.geteuid()}"
+    planted.mkdir(mode=0o777)
+    if os.geteuid() == 0:
+        os.chown(planted, 65534, 65534)
+    environment = {"XDG_RUNTIME_DIR": None, "TMPDIR": str(shared)}
+
+    ostrelka(environment=environment)
+    page = panel.wait_load(url=panel.panel_url("/panel"))
+    panel.run(page, RECORD_TARGETS)
+    later = ostrelka("ostrelka://mesajlar", environment=environment)
+    assert later.wait_exit() == 0, later.stderr()
+
+    assert panel.wait_event(tur="hedef")["hedef"] == panel.panel_url("/mesajlar")
+    assert (home.cache / "com.dorvane.ostrelka-instance" / SOCKET_NAME).is_socket()
+    assert list(planted.iterdir()) == []
+
+
 def test_after_the_first_instance_is_killed_the_next_launch_starts_afresh(ostrelka, panel, x11, home):
     killed = ostrelka()
     panel.wait_load(url=panel.panel_url("/panel"))

@@ -11,10 +11,12 @@ import signal
 import time
 from concurrent.futures import ThreadPoolExecutor
 from pathlib import Path
+from urllib.parse import urlsplit
 
 import pytest
 
 from harness import wait_for
+from harness.page_input import click_element
 from harness.ordinary_user import OrdinaryUser
 from harness.package_kit import (INSTALL_UNTRUSTED, RealPackageKit, build_package,
                                  installed_version, remove_package)
@@ -175,6 +177,29 @@ def test_a_tampered_package_is_refused_and_nothing_is_written(panel, panel_page,
     assert panel_page["program"].running
 
 
+def test_a_correctly_signed_older_package_announced_as_newer_is_refused_and_nothing_installed(
+        ostrelka, panel, temp_folder, home, system_bus, package_kit, tmp_path):
+    # Signed with the right key, but its signature names no version: only the package itself
+    # tells that it is 2.4.0.
+    older = build_package(tmp_path / "eski", "ostrelka", "2.4.0", tmp_path / "eski.deb")
+    serve_manifest(panel, manifest_for(panel.add_package("eski.deb", content=older),
+                                       platform=platform_keys()[0], version="9.0.0"))
+    page = start_on_page(ostrelka, panel, temp_folder, system_bus=system_bus)
+
+    assert rejection(panel.invoke(page, "guncelle", timeout=60)) == (
+        "Güncelleme indirilemedi: the package carries version 2.4.0, not the announced 9.0.0")
+    assert package_kit.calls("InstallFiles") == []
+    assert home.xdg_open_calls() == []
+    assert list(temp_folder.iterdir()) == []
+    assert page["program"].running
+
+
+def test_a_manifest_of_more_than_one_mebibyte_is_refused(panel, panel_page):
+    serve_manifest(panel, {"version": NEWER_VERSION, "notes": "n" * (1 << 20), "platforms": {}})
+    assert rejection(panel.invoke(panel_page, "guncelle")) == (
+        "Güncelleme denetlenemedi: the answer is larger than 1048576 bytes")
+
+
 def test_servers_that_never_answer_cost_an_update_its_time_limits_and_never_hold_windows_back(
         panel, panel_page):
     panel.hang("update", "website")
@@ -206,6 +231,36 @@ def serve_newer_package(panel, deb_package):
     manifest["platforms"]["linux-x86_64-deb-debian99"] = {
         "url": panel.url("update", "/paket/baska-surum.deb"), "signature": "yok"}
     serve_manifest(panel, manifest)
+    return package
+
+
+def test_the_package_goes_to_its_file_as_it_arrives_and_a_refused_one_is_removed(
+        panel, panel_page, deb_package, temp_folder):
+    package = serve_newer_package(panel, deb_package)
+    tampered = deb_package[:-1] + bytes([deb_package[-1] ^ 1])
+    panel.set_response(panel.hosts["update"], urlsplit(package["url"]).path, body_bytes=tampered,
+                       content_type="application/octet-stream", stream_seconds=3, hide_length=True)
+    panel.run(panel_page, "window.yanit = null; invoke('guncelle', null).then(v => yanit = v);"
+                          " return 1;")
+
+    def part_of_it_written():
+        written = list(temp_folder.glob("Ostrelka-2.6.0-updater-*/Ostrelka-2.6.0-download"))
+        return written and 0 < written[0].stat().st_size < len(deb_package)
+    wait_for(part_of_it_written, "part of the package in its file while the rest is on its way")
+    answer = wait_for(lambda: panel.run(panel_page, "return yanit;")["value"], "the answer")
+    assert rejection(answer) == "Güncelleme indirilemedi: The signature verification failed"
+    assert list(temp_folder.iterdir()) == []
+
+
+def test_a_package_announced_beyond_one_gibibyte_is_refused_before_it_comes(
+        panel, panel_page, deb_package, temp_folder):
+    package = serve_newer_package(panel, deb_package)
+    panel.set_response(panel.hosts["update"], urlsplit(package["url"]).path, body_bytes=deb_package,
+                       content_type="application/octet-stream", stream_seconds=1, hide_length=True,
+                       headers={"Content-Length": str(2 << 30)})
+    assert rejection(panel.invoke(panel_page, "guncelle")) == (
+        "Güncelleme indirilemedi: the answer is larger than 1073741824 bytes")
+    assert list(temp_folder.iterdir()) == []
 
 
 def the_written_installer(temp_folder):
@@ -251,9 +306,12 @@ def test_packagekit_installs_the_package_and_the_program_starts_again_with_its_a
     [hints] = package_kit.calls("SetHints")
     assert "interactive=true" in hints["hints"], "the desktop's agent may ask for authentication"
     [install] = package_kit.calls("InstallFiles")
-    installer = the_written_installer(temp_folder)
-    assert install["paths"] == [str(installer)]
+    [installer] = install["paths"]
+    assert re.fullmatch(re.escape(str(temp_folder)) +
+                        r"/Ostrelka-2\.6\.0-updater-[A-Za-z0-9]{6}/Ostrelka-2\.6\.0-installer\.deb",
+                        installer), installer
     assert install["sha256"] == [hashlib.sha256(deb_package).hexdigest()]
+    assert list(temp_folder.iterdir()) == [], "the installed package is removed"
     assert install["flags"] == 0, "not only trusted: no distribution key signs our package"
     assert home.xdg_open_calls() == []
     assert home.placement_file.exists(), "the restart is an orderly exit"
@@ -264,6 +322,56 @@ def test_packagekit_installs_the_package_and_the_program_starts_again_with_its_a
     again = panel.wait_event(since=since, timeout=60, tur="yuklendi", cerceve=False,
                              path="/gorevler")
     assert panel.invoke(again, "surum") == {"ok": True, "value": CURRENT_VERSION}
+
+
+# A form with unsaved work: the page asks before it is left once something has been typed.
+GUARDED_DRAFT = """
+    const field = document.createElement('textarea');
+    field.id = 'taslak';
+    document.body.prepend(field);
+    addEventListener('beforeunload', event => {
+        if (field.value) { event.preventDefault(); event.returnValue = 'taslak'; }
+    });
+    return true;"""
+
+
+def draft(panel, page):
+    return panel.run(page, "return document.getElementById('taslak').value;")["value"]
+
+
+@pytest.mark.parametrize("choice", ["stay", "leave"])
+def test_the_restart_after_an_installed_update_asks_a_page_with_unsaved_work_first(
+        ostrelka, binary, panel, deb_package, temp_folder, system_bus, package_kit,
+        leftover_programs, x11, choice):
+    page = start_on_page(ostrelka, panel, temp_folder, system_bus=system_bus)
+    program = page["program"]
+    [window] = program.wait_windows(x11, 1)
+    assert panel.run(page, GUARDED_DRAFT)["value"] is True
+    click_element(panel, x11, window, page, "#taslak")
+    x11.press(window, *"taslak")
+    wait_for(lambda: draft(panel, page) == "taslak", "the typed draft")
+    serve_newer_package(panel, deb_package)
+
+    panel.run(page, 'invoke("guncelle", null); return "istendi";')
+    [question] = [w for w in program.wait_windows(x11, 2, timeout=60) if w != window]
+    assert len(package_kit.calls("InstallFiles")) == 1, "the package is installed before it asks"
+
+    if choice == "stay":
+        x11.press(question, "Return")  # "Kal", the default
+        assert program.wait_windows(x11, 1) == [window]
+        assert draft(panel, page) == "taslak"
+        assert panel.invoke(page, "surum") == {"ok": True, "value": CURRENT_VERSION}
+        assert [pid for pid, _ in leftover_programs()] == [program.pid], "nothing else started"
+        # The old version runs on until the user quits; quitting then starts nothing.
+        x11.close(window)
+        x11.press(next(w for w in program.wait_windows(x11, 2) if w != window), "alt+a")
+        assert program.wait_exit() == 0
+        assert leftover_programs() == []
+    else:
+        x11.press(question, "alt+a")  # "&Ayrıl"
+        assert program.wait_exit(timeout=60) == 0
+        [(_, arguments)] = wait_for(leftover_programs, "the restarted program")
+        assert arguments == [str(binary)]
 
 
 @pytest.mark.parametrize("ending, reason", [
@@ -283,6 +391,7 @@ def test_a_failed_installation_rejects_and_the_program_goes_on(
         "Güncelleme kurulamadı: " + reason)
     assert page["program"].running
     assert home.xdg_open_calls() == []
+    assert list(temp_folder.iterdir()) == [], "the refused package is removed"
     # Nothing holds the next try back.
     assert rejection(panel.invoke(page, "guncelle", timeout=60)) == (
         "Güncelleme kurulamadı: " + reason)

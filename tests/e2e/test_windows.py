@@ -184,7 +184,8 @@ def test_a_start_that_cannot_set_up_reports_why_and_fails(ostrelka, x11, tmp_pat
     blocked = tmp_path / "not-a-folder"
     blocked.write_text("")
 
-    program = ostrelka(environment={"XDG_RUNTIME_DIR": str(blocked), "TMPDIR": str(blocked)})
+    program = ostrelka(environment={"XDG_RUNTIME_DIR": str(blocked),
+                                    "XDG_CACHE_HOME": str(blocked)})
 
     assert_startup_failure(program)
     assert program.windows(x11) == []

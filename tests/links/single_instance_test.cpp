@@ -248,13 +248,22 @@ TEST_F(InstanceFolder, AdoptsOnlyALockAndAListeningSocketLeftByTheLauncher) {
     ::close(unconnected);
 }
 
-TEST_F(InstanceFolder, UsesAPrivateRuntimeFolderOrMakesItsOwn) {
+TEST_F(InstanceFolder, UsesAPrivateRuntimeFolderOrMakesItsOwnInTheUsersCache) {
     const auto runtime = folder + "/runtime";
+    const auto home = folder + "/home";
     const auto temporary = folder + "/tmp";
-    fs::create_directory(runtime);
-    fs::create_directory(temporary);
-    const auto own = temporary + "/ostrelka-" + std::to_string(::geteuid());
+    for (const auto& made : {runtime, home, temporary}) fs::create_directory(made);
+    const auto own = home + "/.cache/com.dorvane.ostrelka-instance";
+    ScopedEnvironment home_variable("HOME", home);
+    ScopedEnvironment cache_variable("XDG_CACHE_HOME", std::nullopt);
     ScopedEnvironment tmpdir("TMPDIR", temporary);
+    // Where a folder of this user's once was looked for, another user's folder of that name
+    // changes nothing.
+    const auto planted = temporary + "/ostrelka-" + std::to_string(::geteuid());
+    fs::create_directory(planted);
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(planted.c_str(), 65534, 65534), 0);
+    }
 
     ::chmod(runtime.c_str(), 0700);
     {
@@ -277,9 +286,19 @@ TEST_F(InstanceFolder, UsesAPrivateRuntimeFolderOrMakesItsOwn) {
         ASSERT_TRUE(chosen.ok()) << chosen.error().message;
         EXPECT_EQ(*chosen, own);
         EXPECT_EQ(fs::status(own).permissions(), fs::perms::owner_all);
+        EXPECT_EQ(fs::status(home + "/.cache").permissions(), fs::perms::owner_all);
     }
 
     ScopedEnvironment xdg("XDG_RUNTIME_DIR", std::nullopt);
+    {
+        const auto cache = folder + "/cache";
+        ScopedEnvironment xdg_cache("XDG_CACHE_HOME", cache);
+        EXPECT_EQ(instance_folder().value(), cache + "/com.dorvane.ostrelka-instance");
+    }
+    {
+        ScopedEnvironment no_home("HOME", std::nullopt);
+        EXPECT_FALSE(instance_folder().ok());
+    }
     ::chmod(own.c_str(), 0755);
     EXPECT_FALSE(instance_folder().ok());  // someone could reach into it
     fs::remove(own);

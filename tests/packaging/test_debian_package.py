@@ -3,11 +3,13 @@
 a throwaway root and checks that the desktop resolves ostrelka:// links to our entry there, and
 that lintian finds no errors."""
 
+import base64
 import os
 import shutil
 import subprocess
 import sys
 import tempfile
+import textwrap
 import unittest
 from pathlib import Path
 
@@ -121,6 +123,9 @@ class ReleasePackage(unittest.TestCase):
         cases = [
             ("development key", {"OSTRELKA_UPDATER_PUBKEY": self.DEVELOPMENT_KEY},
              "the development updater key"),
+            ("development key with another comment",
+             {"OSTRELKA_UPDATER_PUBKEY": key_file(DEVELOPMENT_KEY_LINE, "ein Schlüssel")},
+             "the development updater key"),
             ("loopback panel", {"OSTRELKA_PANEL_HOST": "panel.localhost"},
              "the loopback host panel.localhost"),
             ("loopback address", {"OSTRELKA_UPDATE_HOST": "127.0.0.1"},
@@ -136,6 +141,53 @@ class ReleasePackage(unittest.TestCase):
                 self.assertNotEqual(result.returncode, 0)
                 self.assertIn(reason, " ".join(result.stderr.split()))
                 self.assertFalse((Path(folder) / "build" / "src" / "app").exists())
+
+
+DEVELOPMENT_KEY_LINE = (REPOSITORY / "tools" / "dev-panel" / "keys" /
+                        "updater.pub").read_text().splitlines()[1]
+
+
+def key_file(key_line, comment="minisign public key", line_end="\n"):
+    """A public key as the build takes it: the two-line key file, Base64 as one line."""
+    text = f"untrusted comment: {comment}{line_end}{key_line}{line_end}"
+    return base64.b64encode(text.encode()).decode()
+
+
+def key_line_with(key_id=None, key=None):
+    """The development key's line with its key id or its key bytes replaced."""
+    raw = bytearray(base64.b64decode(DEVELOPMENT_KEY_LINE))
+    if key_id is not None:
+        raw[2:10] = key_id
+    if key is not None:
+        raw[10:42] = key
+    return base64.b64encode(bytes(raw)).decode()
+
+
+class DevelopmentKeyRecognition(unittest.TestCase):
+    """The build knows the development key by its key id and key bytes, however its file reads: the
+    release refusal and the package's ~dev mark both ask cmake/DevelopmentKey.cmake."""
+
+    def test_the_key_line_decides_not_the_text(self):
+        cases = [
+            ("as committed", (REPOSITORY / "tools" / "dev-panel" / "keys" /
+                              "updater.pub.b64").read_text().strip(), "development"),
+            ("another comment", key_file(DEVELOPMENT_KEY_LINE, "ein Schlüssel"), "development"),
+            ("Windows line ends", key_file(DEVELOPMENT_KEY_LINE, line_end="\r\n"), "development"),
+            ("Base64 broken into lines",
+             "\n".join(textwrap.wrap(key_file(DEVELOPMENT_KEY_LINE), 20)), "development"),
+            ("its key bytes under another id", key_file(key_line_with(key_id=bytes(8))),
+             "development"),
+            ("its id over other key bytes", key_file(key_line_with(key=bytes(32))), "development"),
+            ("another key", key_file(key_line_with(key_id=bytes(8), key=bytes(32))), "other"),
+            ("no key file", "UldTcmVsZWFzZWtleQo=", "other"),
+            ("not Base64", "!!!", "other"),
+        ]
+        for name, key, expected in cases:
+            with self.subTest(name):
+                result = subprocess.run(
+                    ["cmake", f"-DKEY={key}", "-P", str(REPOSITORY / "cmake" / "DevelopmentKey.cmake")],
+                    capture_output=True, text=True, check=True)
+                self.assertEqual(result.stderr.strip(), expected)
 
 
 if __name__ == "__main__":

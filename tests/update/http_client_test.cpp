@@ -20,11 +20,12 @@ class HttpClientLimits : public ::testing::Test {
     static void TearDownTestSuite() { delete server_; }
 
     static HttpResult get(const std::string& address, std::chrono::milliseconds connect_limit = 10s,
-                          std::chrono::milliseconds stall_limit = 1s) {
+                          std::chrono::milliseconds stall_limit = 1s,
+                          const HttpBody& body = {1 << 20}) {
         HttpOptions options{"limits-test", server_->ca_file(), std::nullopt};
         options.connect_limit = connect_limit;
         options.stall_limit = stall_limit;
-        return http_get(address, "*/*", options);
+        return http_get(address, "*/*", options, body);
     }
 
     static HttpsTestServer* server_;
@@ -67,6 +68,44 @@ TEST_F(HttpClientLimits, AServerThatNeverAnswersTheHandshakeFailsAtTheConnectLim
     ASSERT_FALSE(result.response);
     EXPECT_TRUE(result.failure.description.starts_with("Timeout was reached"))
         << result.failure.description;
+}
+
+TEST_F(HttpClientLimits, ABodyBeyondItsLimitFailsAndAWriterTakesItInPieces) {
+    const std::string body(1000, 'x');
+    const struct {
+        const char* what;
+        bool announced;
+        std::uint64_t limit;
+        std::string outcome;
+    } cases[] = {
+        {"announced, within", true, 1000, "1000 bytes written"},
+        {"announced, beyond", true, 999, "the answer is larger than 999 bytes"},
+        {"unannounced, within", false, 1000, "1000 bytes written"},
+        {"unannounced, beyond", false, 999, "the answer is larger than 999 bytes"},
+    };
+    for (const auto& c : cases) {
+        server_->serve({{"/b", {{"status", 200}, {"body", body}, {"no_length", !c.announced}}}});
+        std::string written;
+        const auto result =
+            get(server_->url("/b"), 10s, 10s, {c.limit, [&](std::span<const std::uint8_t> piece) {
+                                                   written.append(piece.begin(), piece.end());
+                                                   return Status{};
+                                               }});
+        const auto outcome = result.response ? std::to_string(written.size()) + " bytes written"
+                                             : result.failure.description;
+        EXPECT_EQ(outcome, c.outcome) << c.what;
+        if (result.response) {
+            EXPECT_EQ(written, body) << c.what;
+            EXPECT_TRUE(result.response->body.empty()) << c.what << ": the writer took it";
+        }
+        EXPECT_LE(written.size(), c.limit) << c.what;
+    }
+
+    // A writer's failure ends the transfer with its own description.
+    const auto result = get(server_->url("/b"), 10s, 10s,
+                            {1000, [](auto) { return Status{Error{"the disk is full"}}; }});
+    ASSERT_FALSE(result.response);
+    EXPECT_EQ(result.failure.description, "the disk is full");
 }
 
 }  // namespace

@@ -79,7 +79,11 @@ class Handler(BaseHTTPRequestHandler):
         self.send_response(route.get("status", 200))
         for name, value in route.get("headers", {}).items():
             self.send_header(name, value)
-        if route.get("status") != 204:
+        if route.get("no_length"):
+            # The body's end is the connection's end.
+            self.send_header("Connection", "close")
+            self.close_connection = True
+        elif route.get("status") != 204:
             # A truncated body promises more than it sends, then the connection drops.
             self.send_header("Content-Length", str(len(body) + (1000 if route.get("truncate") else 0)))
         self.end_headers()

@@ -22,8 +22,8 @@ const std::string kUnsupported = "This signature algorithm is not supported by t
 std::string verify(const std::vector<std::uint8_t>& data, const std::string& signature,
                    const std::string& release = "2.6.0",
                    const std::string& key = fixture_base64("trusted.pub")) {
-    auto status = verify_minisign(data, signature, key, release);
-    return status ? "ok" : status.message();
+    auto verified = verify_minisign(data, signature, key, release);
+    return verified ? "ok" : verified.error().message;
 }
 
 // The signature file with line `index` replaced; the result Base64-encoded as manifests carry it.
@@ -68,12 +68,33 @@ TEST(Minisign, AcceptsLegacyAndPrehashedSignaturesOfTheConfiguredKey) {
               "ok");
 }
 
+TEST(Minisign, VerifiesAFileReadInPiecesAsItVerifiesTheData) {
+    const auto file = testing::fixture_path("package.deb");
+    const auto key = fixture_base64("trusted.pub");
+    for (const char* signature :
+         {"package.deb.legacy.minisig", "package.deb.prehashed.minisig", "older.deb.minisig"}) {
+        const auto in_memory = verify(fixture_bytes("package.deb"), fixture_base64(signature));
+        auto from_file = verify_minisign_file(file, fixture_base64(signature), key, "2.6.0");
+        EXPECT_EQ(from_file ? "ok" : from_file.error().message, in_memory) << signature;
+    }
+    auto missing = verify_minisign_file(
+        file + ".missing", fixture_base64("package.deb.prehashed.minisig"), key, "2.6.0");
+    ASSERT_FALSE(missing.ok());
+    EXPECT_EQ(missing.error().message, "could not read " + file + ".missing");
+}
+
 TEST(Minisign, BindsTheSignedVersionToTheAnnouncedOne) {
     const auto package = fixture_bytes("package.deb");
     const auto bound = fixture_base64("package.deb.version-2.6.0.minisig");
     const auto bound_with_v = fixture_base64("package.deb.legacy-version-v2.6.0.minisig");
     EXPECT_EQ(verify(package, bound, "2.6.0"), "ok");
     EXPECT_EQ(verify(package, bound_with_v, "2.6.0"), "ok");
+    // The version it was signed for is told to the caller, as it was written.
+    const auto key = fixture_base64("trusted.pub");
+    EXPECT_EQ(verify_minisign(package, bound_with_v, key, "2.6.0")->signed_version, "v2.6.0");
+    EXPECT_EQ(verify_minisign(package, fixture_base64("package.deb.legacy.minisig"), key, "2.6.0")
+                  ->signed_version,
+              std::nullopt);
     EXPECT_EQ(verify(package, bound, "2.6.1"),
               "The update was signed for version 2.6.0 but the update endpoint announced version "
               "2.6.1. The endpoint response may have been tampered with to force installing a "

@@ -22,9 +22,10 @@ class UpdateFlow : public ::testing::Test {
 
     // The manifest of 2.6.0 for this build's platform, its package at /p.
     static json manifest(const std::string& signature_fixture,
-                         const std::string& platform = this_build_platform_keys().back()) {
+                         const std::string& platform = this_build_platform_keys().back(),
+                         const std::string& version = "2.6.0") {
         return {
-            {"version", "2.6.0"},
+            {"version", version},
             {"platforms",
              {{platform,
                {{"url", server_->url("/p")}, {"signature", fixture_base64(signature_fixture)}}}}}};
@@ -48,7 +49,11 @@ class UpdateFlow : public ::testing::Test {
                                 &gate_,
                                 start_transfer_};
         const auto result = run_update_flow(
-            inputs, [this] { ++ended_; }, [this] { ++restarted_; });
+            inputs, [this] { ++ended_; },
+            [this] {
+                ++restarted_;
+                if (restart_) restart_();
+            });
         switch (result.outcome) {
             case UpdateOutcome::no_update:
                 return "no update";
@@ -84,6 +89,7 @@ class UpdateFlow : public ::testing::Test {
     std::function<std::unique_ptr<TransferProgress>()> start_transfer_;
     int ended_ = 0;
     int restarted_ = 0;
+    std::function<void()> restart_;
 };
 HttpsTestServer* UpdateFlow::server_ = nullptr;
 
@@ -115,6 +121,10 @@ TEST_F(UpdateFlow, NamesTheStepThatFailed) {
          {{"/a", ok(manifest("package.deb.other-key.minisig"))}, {"/p", file("package.deb")}},
          "download: The signature was created with a different key than the one "
          "provided"},
+        {"an older package, correctly signed, announced as newer",
+         {{"/a", ok(manifest("older.deb.minisig", this_build_platform_keys().back(), "9.0.0"))},
+          {"/p", file("older.deb")}},
+         "download: the package carries version 2.4.0, not the announced 9.0.0"},
         {"not installable here",
          {{"/a", ok(manifest("installer.exe.minisig"))}, {"/p", file("installer.exe")}},
          "install: invalid updater binary format"},
@@ -122,6 +132,7 @@ TEST_F(UpdateFlow, NamesTheStepThatFailed) {
     for (const auto& c : cases) {
         server_->serve(c.routes);
         EXPECT_EQ(run(), c.outcome) << c.what;
+        EXPECT_TRUE(fs::is_empty(temp_)) << c.what << ": nothing is left in the temporary folder";
     }
     EXPECT_TRUE(handed_off_.empty());
     EXPECT_EQ(ended_, 0);
@@ -139,8 +150,11 @@ TEST_F(UpdateFlow, APackageManagerInstallsAndTheProgramRestarts) {
     package_manager_ = [](const fs::path&) {
         return PackageInstallAnswer{PackageInstallAnswer::Result::installed, {}};
     };
+    bool removed_before_the_restart = false;
+    restart_ = [&] { removed_before_the_restart = fs::is_empty(temp_); };
     EXPECT_EQ(run(), "installed");
     EXPECT_EQ(restarted_, 1);
+    EXPECT_TRUE(removed_before_the_restart);
     EXPECT_EQ(ended_, 0);
     EXPECT_EQ(handler_calls, 0);
     // The process is ending: no later run may start another installation.
@@ -171,6 +185,7 @@ TEST_F(UpdateFlow, AFailedInstallationIsAnInstallFailureAndTheProgramGoesOn) {
         default_handler_ = [&](const fs::path&) { return c.handler; };
         EXPECT_EQ(run(), c.outcome) << c.what;
         EXPECT_FALSE(gate_.busy()) << c.what << ": a later run may install";
+        EXPECT_TRUE(fs::is_empty(temp_)) << c.what << ": the package is removed";
     }
     EXPECT_EQ(handed_off_.size(), 2u);
     EXPECT_EQ(ended_ + restarted_, 0);

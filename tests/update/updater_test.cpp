@@ -83,6 +83,12 @@ class UpdaterOverHttps : public ::testing::Test {
                        *url::Url::parse(server_->url(package_path)),
                        fixture_base64(signature_fixture)};
     }
+    // The package of `fixture`, downloaded as the flow would before installing it.
+    Expected<DownloadedPackage> downloaded(const Updater& updater, const std::string& fixture,
+                                           const std::string& signature) {
+        server_->serve({{"/p", serve_fixture(fixture)}});
+        return updater.download(release_of("/p", signature));
+    }
     std::vector<fs::path> temp_entries() {
         std::vector<fs::path> entries;
         for (const auto& item : fs::directory_iterator(temp_)) entries.push_back(item.path());
@@ -255,51 +261,88 @@ TEST_F(UpdaterOverHttps, ATruncatedManifestBodyEndsTheCheck) {
     EXPECT_EQ(requested_paths(), std::vector<std::string>{"/a"});
 }
 
-TEST_F(UpdaterOverHttps, ReadsAFiftyMegabyteManifest) {
+TEST_F(UpdaterOverHttps, RefusesAManifestOfMoreThanOneMebibyte) {
     auto manifest = release_manifest("2.6.0", "/p.deb", "package.deb.legacy.minisig");
-    manifest["notes"] = std::string(50 << 20, 'n');
     const auto file = temp_ / "big.json";
-    std::ofstream(file) << manifest.dump();
-    server_->serve({{"/a", {{"status", 200}, {"body_file", file.string()}}}});
-    EXPECT_EQ(check_outcome({server_->url("/a")}), "release 2.6.0");
+    for (const bool over : {false, true}) {
+        manifest["notes"] = "";
+        const auto padding = (1 << 20) - manifest.dump().size() + (over ? 1 : 0);
+        manifest["notes"] = std::string(padding, 'n');
+        std::ofstream(file) << manifest.dump();
+        server_->serve(
+            {{"/a", {{"status", 200}, {"body_file", file.string()}}}, {"/b", {{"status", 204}}}});
+        EXPECT_EQ(check_outcome({server_->url("/a"), server_->url("/b")}),
+                  over ? "the answer is larger than 1048576 bytes" : "release 2.6.0");
+    }
 }
 
-TEST_F(UpdaterOverHttps, DownloadsAndVerifiesThePackage) {
+TEST_F(UpdaterOverHttps, DownloadsThePackageIntoANewFolderAndVerifiesIt) {
     server_->serve({{"/p.deb", serve_fixture("package.deb")}});
     auto package = prepare({server_->url("/a")})
                        .download(release_of("/p.deb", "package.deb.version-2.6.0.minisig"));
     ASSERT_TRUE(package.ok()) << package.error().message;
-    EXPECT_EQ(*package, fixture_bytes("package.deb"));
+    EXPECT_EQ(package->folder().parent_path(), temp_);
+    EXPECT_TRUE(std::regex_match(package->folder().filename().string(),
+                                 std::regex("Ostrelka-2\\.6\\.0-updater-[A-Za-z0-9]{6}")));
+    std::ifstream written(package->file(), std::ios::binary);
+    EXPECT_EQ(std::vector<std::uint8_t>(std::istreambuf_iterator<char>(written), {}),
+              fixture_bytes("package.deb"));
     EXPECT_EQ(server_->requests().at(0)["accept"], "application/octet-stream");
+
+    // The folder goes with the package.
+    const auto folder = package->folder();
+    { auto gone = std::move(*package); }
+    EXPECT_FALSE(fs::exists(folder));
 }
 
-TEST_F(UpdaterOverHttps, DownloadFailuresNameTheStatusOrTheSignature) {
+TEST_F(UpdaterOverHttps, DownloadFailuresNameTheStatusTheSignatureOrTheVersionAndLeaveNothing) {
+    auto config_with_small_limit = config({server_->url("/a")});
+    config_with_small_limit.package_limit = 100;
     const struct {
         const char* name;
         json route;
-        const char* message;
+        const char* signature;
+        std::string message;
+        bool small_limit = false;
     } cases[] = {
-        {"a known status", {{"status", 404}}, "Download request failed with status: 404 Not Found"},
+        {"a known status",
+         {{"status", 404}},
+         "package.deb.legacy.minisig",
+         "Download request failed with status: 404 Not Found"},
         {"a status without a reason",
          {{"status", 599}},
+         "package.deb.legacy.minisig",
          "Download request failed with status: 599 <unknown status code>"},
-        {"another package", serve_fixture("other.deb"), "The signature verification failed"},
+        {"another package", serve_fixture("other.deb"), "package.deb.legacy.minisig",
+         "The signature verification failed"},
+        {"an older package, correctly signed", serve_fixture("older.deb"), "older.deb.minisig",
+         "the package carries version 2.4.0, not the announced 2.6.0"},
+        {"an archive whose signature names no version", serve_fixture("installer.zip"),
+         "installer.zip.no-version.minisig",
+         "the package's signature names no version, so the package's own version is unknown"},
+        {"a package beyond the limit", serve_fixture("package.deb"), "package.deb.legacy.minisig",
+         "the answer is larger than 100 bytes", true},
     };
     for (const auto& c : cases) {
         server_->serve({{"/p.deb", c.route}});
-        auto package = prepare({server_->url("/a")})
-                           .download(release_of("/p.deb", "package.deb.legacy.minisig"));
+        auto updater = c.small_limit ? Updater::prepare(config_with_small_limit).value()
+                                     : prepare({server_->url("/a")});
+        auto package = updater.download(release_of("/p.deb", c.signature));
         ASSERT_FALSE(package.ok()) << c.name;
         EXPECT_EQ(package.error().message, c.message) << c.name;
+        EXPECT_TRUE(temp_entries().empty()) << c.name;
     }
-    EXPECT_TRUE(temp_entries().empty());
 }
 
-TEST_F(UpdaterOverHttps, InstallsADebianPackageIntoAFreshFolderAndHandsItOver) {
-    const auto package = fixture_bytes("package.deb");
+TEST_F(UpdaterOverHttps, InstallsADebianPackageFromItsFolderAndHandsItOver) {
     auto updater = prepare({server_->url("/a")});
+    std::vector<DownloadedPackage> packages;
     for (int run = 0; run < 2; ++run) {
-        auto handed = updater.install(release_of("/p", "package.deb.legacy.minisig"), package);
+        auto package = downloaded(updater, "package.deb", "package.deb.legacy.minisig");
+        ASSERT_TRUE(package.ok()) << package.error().message;
+        packages.push_back(std::move(*package));
+        auto handed =
+            updater.install(release_of("/p", "package.deb.legacy.minisig"), packages.back());
         ASSERT_TRUE(handed.ok()) << handed.error().message;
         EXPECT_EQ(*handed, Installation::handed_over);
     }
@@ -308,44 +351,47 @@ TEST_F(UpdaterOverHttps, InstallsADebianPackageIntoAFreshFolderAndHandsItOver) {
     EXPECT_NE(handed_off_[0].parent_path(), handed_off_[1].parent_path());
     for (const auto& installer : handed_off_) {
         EXPECT_EQ(installer.parent_path().parent_path(), temp_);
-        EXPECT_TRUE(std::regex_match(installer.parent_path().filename().string(),
-                                     std::regex("Ostrelka-2\\.6\\.0-updater-[A-Za-z0-9]{6}")));
         EXPECT_EQ(installer.filename(), "Ostrelka-2.6.0-installer.deb");
         std::ifstream written(installer, std::ios::binary);
-        EXPECT_EQ(std::vector<std::uint8_t>(std::istreambuf_iterator<char>(written), {}), package);
+        EXPECT_EQ(std::vector<std::uint8_t>(std::istreambuf_iterator<char>(written), {}),
+                  fixture_bytes("package.deb"));
     }
     EXPECT_EQ(installer_started_, 2);
+    // The desktop's installer reads them after this process: they stay.
+    packages.clear();
+    for (const auto& installer : handed_off_) EXPECT_TRUE(fs::exists(installer));
 }
 
-TEST_F(UpdaterOverHttps, AnInstalledPackageLeavesTheEndOfTheProcessToTheFlow) {
-    hand_off_answer_ = Installation::installed;
-    auto installed =
-        prepare({server_->url("/a")})
-            .install(release_of("/p", "package.deb.legacy.minisig"), fixture_bytes("package.deb"));
-    ASSERT_TRUE(installed.ok()) << installed.error().message;
-    EXPECT_EQ(*installed, Installation::installed);
-    ASSERT_EQ(handed_off_.size(), 1u);
-    EXPECT_TRUE(fs::exists(handed_off_[0]));
-    EXPECT_EQ(installer_started_, 0);
-}
-
-TEST_F(UpdaterOverHttps, AFailedHandOffDeletesTheInstallerAndLeavesTheProgramRunning) {
-    hand_off_fails_ = true;
-    auto status =
-        prepare({server_->url("/a")})
-            .install(release_of("/p", "package.deb.legacy.minisig"), fixture_bytes("package.deb"));
-    ASSERT_FALSE(status.ok());
-    EXPECT_EQ(status.error().message, "xdg-open could not be started: No such file");
-    ASSERT_EQ(handed_off_.size(), 1u);
-    EXPECT_FALSE(fs::exists(handed_off_[0]));
-    EXPECT_TRUE(fs::is_directory(handed_off_[0].parent_path()));
+TEST_F(UpdaterOverHttps, AnInstalledOrRefusedPackageLeavesNothingBehind) {
+    for (const bool fails : {false, true}) {
+        hand_off_fails_ = fails;
+        hand_off_answer_ = Installation::installed;
+        handed_off_.clear();
+        auto updater = prepare({server_->url("/a")});
+        {
+            auto package = downloaded(updater, "package.deb", "package.deb.legacy.minisig");
+            ASSERT_TRUE(package.ok()) << package.error().message;
+            auto installed =
+                updater.install(release_of("/p", "package.deb.legacy.minisig"), *package);
+            if (fails) {
+                ASSERT_FALSE(installed.ok());
+                EXPECT_EQ(installed.error().message, "xdg-open could not be started: No such file");
+            } else {
+                ASSERT_TRUE(installed.ok()) << installed.error().message;
+                EXPECT_EQ(*installed, Installation::installed);
+            }
+            ASSERT_EQ(handed_off_.size(), 1u);
+        }
+        EXPECT_TRUE(temp_entries().empty()) << (fails ? "refused" : "installed");
+    }
     EXPECT_EQ(installer_started_, 0);
 }
 
 TEST_F(UpdaterOverHttps, InstallsTheFirstPackageOfAZipArchive) {
-    auto status =
-        prepare({server_->url("/a")})
-            .install(release_of("/p", "installer.zip.minisig"), fixture_bytes("installer.zip"));
+    auto updater = prepare({server_->url("/a")});
+    auto package = downloaded(updater, "installer.zip", "installer.zip.minisig");
+    ASSERT_TRUE(package.ok()) << package.error().message;
+    auto status = updater.install(release_of("/p", "installer.zip.minisig"), *package);
     ASSERT_TRUE(status.ok()) << status.error().message;
     ASSERT_EQ(handed_off_.size(), 1u);
     EXPECT_EQ(handed_off_[0].filename(), "a-installer.deb");
@@ -353,27 +399,34 @@ TEST_F(UpdaterOverHttps, InstallsTheFirstPackageOfAZipArchive) {
 }
 
 TEST_F(UpdaterOverHttps, InstallRefusesWhatItCannotInstall) {
-    auto flipped = fixture_bytes("package.deb");
-    flipped.back() ^= 0x20;
     const struct {
         const char* what;
-        std::vector<std::uint8_t> package;
+        const char* package;
         const char* signature;
         const char* message;
     } cases[] = {
-        {"tampered after download", flipped, "package.deb.legacy.minisig",
-         "The signature verification failed"},
-        {"a Windows executable", fixture_bytes("installer.exe"), "installer.exe.minisig",
+        {"a Windows executable", "installer.exe", "installer.exe.minisig",
          "invalid updater binary format"},
-        {"an archive without installer", fixture_bytes("text-only.zip"), "text-only.zip.minisig",
+        {"an archive without installer", "text-only.zip", "text-only.zip.minisig",
          "binary for the current target not found in the archive"},
     };
+    auto updater = prepare({server_->url("/a")});
     for (const auto& c : cases) {
-        auto status =
-            prepare({server_->url("/a")}).install(release_of("/p", c.signature), c.package);
+        auto package = downloaded(updater, c.package, c.signature);
+        ASSERT_TRUE(package.ok()) << c.what << ": " << package.error().message;
+        auto status = updater.install(release_of("/p", c.signature), *package);
         ASSERT_FALSE(status.ok()) << c.what;
         EXPECT_EQ(status.error().message, c.message) << c.what;
     }
+
+    // A package changed on disk after its download.
+    auto package = downloaded(updater, "package.deb", "package.deb.legacy.minisig");
+    ASSERT_TRUE(package.ok()) << package.error().message;
+    std::ofstream(package->file(), std::ios::binary | std::ios::app) << "x";
+    auto status = updater.install(release_of("/p", "package.deb.legacy.minisig"), *package);
+    ASSERT_FALSE(status.ok());
+    EXPECT_EQ(status.error().message, "The signature verification failed");
+
     EXPECT_TRUE(handed_off_.empty());
     EXPECT_EQ(installer_started_, 0);
 }

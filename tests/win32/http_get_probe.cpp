@@ -13,7 +13,8 @@ int main(int argc, char** argv) {
     options.user_agent = "ostrelka-test/1";
     options.connect_limit = std::chrono::milliseconds(std::stol(argv[2]));
     options.stall_limit = std::chrono::milliseconds(std::stol(argv[3]));
-    const auto result = ostrelka::update::http_get(argv[1], "application/json", options);
+    const auto result =
+        ostrelka::update::http_get(argv[1], "application/json", options, {std::uint64_t{1} << 20});
     nlohmann::json outcome;
     if (result.response) {
         outcome = {{"status", result.response->status}, {"body", result.response->body}};

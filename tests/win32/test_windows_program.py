@@ -147,9 +147,13 @@ def program(world):
 OFFERS = iter(range(1_000_000))
 
 
-def offer(panel, package, version="2.6.0", platform=PLATFORM, key="development"):
-    """Serves a signed package under a name of its own and announces it on the update host."""
-    added = panel.add_package(f"paket-{next(OFFERS)}", content=package, key=key)
+def offer(panel, package, version="2.6.0", platform=PLATFORM, key="development",
+          signed_version="2.6.0"):
+    """Serves a package under a name of its own, signed for `signed_version` (none: a trusted
+    comment without a version), and announces it on the update host as `version`."""
+    comment = "timestamp:1767225600" + (f"\tversion:{signed_version}" if signed_version else "")
+    added = panel.add_package(f"paket-{next(OFFERS)}", content=package, key=key,
+                              trusted_comment=comment)
     panel.set_response(panel.hosts["update"], "/guncelleme.json", body={
         "version": version, "platforms": {platform: {"url": added["url"],
                                                      "signature": added["signature"]}}})
@@ -235,6 +239,11 @@ def test_failures_reach_the_page_with_the_step_and_the_program_runs_on(panel, pr
     update_host, website = panel.hosts["update"], panel.hosts["website"]
     run = program()
 
+    def install_folders():
+        return set(Path(environment["WINEPREFIX"]).glob("drive_c/users/*/**/Ostrelka-*-updater-*"))
+    # Kept only for an installer that has started; no failure below leaves one.
+    before = install_folders()
+
     def answer():
         return run.call("guncelle")
 
@@ -266,14 +275,20 @@ def test_failures_reach_the_page_with_the_step_and_the_program_runs_on(panel, pr
     assert rejection() == (DOWNLOAD + "The signature was created with a different key than the "
                            "one provided")
 
+    # A correctly signed installer of another release, announced as a newer one: the version its
+    # signature names decides, and one whose signature names none is refused.
+    offer(panel, INSTALLER.read_bytes(), version="9.0.0", signed_version="2.4.0")
+    assert rejection() == (DOWNLOAD + "The update was signed for version 2.4.0 but the update "
+                           "endpoint announced version 9.0.0. The endpoint response may have been "
+                           "tampered with to force installing a different release.")
+    offer(panel, INSTALLER.read_bytes(), version="9.0.0", signed_version=None)
+    assert rejection() == (DOWNLOAD + "the package's signature names no version, so the "
+                           "package's own version is unknown")
+
     # An installer the system cannot start: the system's reason, and the program runs on.
     offer(panel, b"MZ, but no program")
     failure = rejection()
     assert failure.startswith(INSTALL) and failure != INSTALL, failure
-    # The installer written for it is gone again; its folder stays.
-    written = Path(environment["WINEPREFIX"]).glob(
-        "drive_c/users/*/**/Ostrelka-2.6.0-updater-*/Ostrelka-2.6.0-installer.exe")
-    assert not [path for path in written if path.read_bytes() == b"MZ, but no program"]
 
     offer(panel, b"PK\x01\x02 signed, but no known kind")
     assert rejection() == INSTALL + "invalid updater binary format"
@@ -315,6 +330,7 @@ def test_failures_reach_the_page_with_the_step_and_the_program_runs_on(panel, pr
     assert rejection() == (CHECK + f"a redirect to http://{website}/indir/guncelleme.json was "
                            "refused: only https is followed")
 
+    assert install_folders() == before
     assert run.close() == 0
 
 

@@ -1,7 +1,9 @@
 """Update packages signed with the real minisign tool, by the development key or by another key."""
 
 import base64
+import io
 import subprocess
+import tarfile
 import tempfile
 import threading
 from pathlib import Path
@@ -67,5 +69,28 @@ class PackageStore:
 
 
 def debian_package_bytes(version: str) -> bytes:
-    """Enough of a Debian package for the updater to tell its kind; nobody installs it."""
-    return DEBIAN_PACKAGE_MAGIC + f"ostrelka {version} development package\n".encode()
+    """A minimal Debian package of `version`: its control file names the version the updater
+    reads; it holds no files, and nobody is meant to install it."""
+    control = (f"Package: ostrelka\nVersion: {version}\nArchitecture: all\n"
+               "Maintainer: Dorvane <destek@dorvane.example>\n"
+               "Description: Ostrelka development package\n").encode()
+    return DEBIAN_PACKAGE_MAGIC + b"".join([
+        _ar_member("debian-binary", b"2.0\n"),
+        _ar_member("control.tar.gz", _tar_gz({"./control": control})),
+        _ar_member("data.tar.gz", _tar_gz({})),
+    ])
+
+
+def _tar_gz(files) -> bytes:
+    data = io.BytesIO()
+    with tarfile.open(fileobj=data, mode="w:gz", format=tarfile.GNU_FORMAT) as archive:
+        for name, content in files.items():
+            entry = tarfile.TarInfo(name)
+            entry.size, entry.mode = len(content), 0o644
+            archive.addfile(entry, io.BytesIO(content))
+    return data.getvalue()
+
+
+def _ar_member(name: str, content: bytes) -> bytes:
+    header = f"{name:<16}{0:<12}{0:<6}{0:<6}{'100644':<8}{len(content):<10}`\n".encode()
+    return header + content + (b"\n" if len(content) % 2 else b"")

@@ -55,10 +55,6 @@ void BridgeEndpoint::call(const QString& document, double id, const QString& com
     caller.local_page = is_local_page(current);
     caller.page_url = serialized(current);
 
-    // Unreadable argument text reaches the dispatcher as a non-object, which it refuses after the
-    // permission check.
-    auto arguments = nlohmann::json::parse(args.toStdString(), nullptr, false);
-
     const auto source = routing_.call_arrived(document.toStdString(), origin_of(current));
     QPointer<BridgeEndpoint> self(this);
     auto reply = [self, document, id, source, command](bridge::BridgeAnswer answer) {
@@ -81,7 +77,7 @@ void BridgeEndpoint::call(const QString& document, double id, const QString& com
             QMetaObject::invokeMethod(app, std::move(deliver), Qt::QueuedConnection);
         }
     };
-    dispatcher_(shell_, caller, command.toStdString(), arguments, std::move(reply));
+    dispatcher_(shell_, caller, command.toStdString(), args.toStdString(), std::move(reply));
 }
 
 }  // namespace ostrelka::shell

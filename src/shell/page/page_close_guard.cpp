@@ -48,7 +48,8 @@ namespace {
 // Asks one window at a time: the next only once the one before has closed.
 class ClosingInTurn : public QObject {
   public:
-    explicit ClosingInTurn(QList<QPointer<QWidget>> windows) : windows_(std::move(windows)) {}
+    ClosingInTurn(QList<QPointer<QWidget>> windows, std::function<void()> on_stayed)
+        : windows_(std::move(windows)), on_stayed_(std::move(on_stayed)) {}
 
     void close_next() {
         while (!windows_.isEmpty() && windows_.first().isNull()) windows_.removeFirst();
@@ -59,19 +60,23 @@ class ClosingInTurn : public QObject {
         QWidget* window = windows_.takeFirst();
         connect(window, &QObject::destroyed, this, &ClosingInTurn::close_next);
         if (auto* guard = window->findChild<PageCloseGuard*>()) {
-            connect(guard, &PageCloseGuard::kept_open, this, &QObject::deleteLater);
+            connect(guard, &PageCloseGuard::kept_open, this, [this] {
+                if (on_stayed_) on_stayed_();
+                deleteLater();
+            });
         }
         window->close();
     }
 
   private:
     QList<QPointer<QWidget>> windows_;
+    std::function<void()> on_stayed_;
 };
 
 }  // namespace
 
-void close_windows_in_turn(QList<QPointer<QWidget>> windows) {
-    (new ClosingInTurn(std::move(windows)))->close_next();
+void close_windows_in_turn(QList<QPointer<QWidget>> windows, std::function<void()> on_stayed) {
+    (new ClosingInTurn(std::move(windows), std::move(on_stayed)))->close_next();
 }
 
 }  // namespace ostrelka::shell

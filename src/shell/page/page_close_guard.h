@@ -7,6 +7,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
+
 class QWidget;
 
 namespace ostrelka::shell {
@@ -37,7 +39,8 @@ class PageCloseGuard : public QObject {
 };
 
 // The menu's "Exit": closes the browser windows one after another, each asking its page first, and
-// stops at the first window whose user stays. The last window closing ends the program as always.
-void close_windows_in_turn(QList<QPointer<QWidget>> windows);
+// stops at the first window whose user stays, calling `on_stayed`. The last window closing ends the
+// program as always.
+void close_windows_in_turn(QList<QPointer<QWidget>> windows, std::function<void()> on_stayed = {});
 
 }  // namespace ostrelka::shell

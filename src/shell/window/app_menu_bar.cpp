@@ -77,6 +77,20 @@ QAction* add_action(QMenu& submenu, const std::string& text,
 // Set on every window that gets our menu bar: those are the browser windows.
 constexpr char kBrowserWindowProperty[] = "ostrelkaBrowserWindow";
 
+}  // namespace
+
+QList<QPointer<QWidget>> shown_browser_windows() {
+    QList<QPointer<QWidget>> windows;
+    for (auto* top_level : QApplication::topLevelWidgets()) {
+        if (top_level->property(kBrowserWindowProperty).toBool() && top_level->isVisible()) {
+            windows.append(top_level);
+        }
+    }
+    return windows;
+}
+
+namespace {
+
 // The browser window that holds `widget`, or nullptr when the widget belongs to any other top-level
 // window: a dialog (even one a browser window opened), a file chooser, a page's alert or prompt.
 // An open menu counts as part of the window whose menu bar or view opened it.
@@ -186,17 +200,9 @@ void AppMenuBar::choose(const Choice& choice, QWidget* window) {
         case menu::StandardAction::close_window:
             window->close();
             break;
-        case menu::StandardAction::quit: {
-            QList<QPointer<QWidget>> windows;
-            for (auto* top_level : QApplication::topLevelWidgets()) {
-                if (top_level->property(kBrowserWindowProperty).toBool() &&
-                    top_level->isVisible()) {
-                    windows.append(top_level);
-                }
-            }
-            close_windows_in_turn(std::move(windows));
+        case menu::StandardAction::quit:
+            close_windows_in_turn(shown_browser_windows());
             break;
-        }
         case menu::StandardAction::minimize:
             window->showMinimized();
             break;

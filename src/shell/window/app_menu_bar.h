@@ -4,7 +4,9 @@
 // they reach it as the real key events, and the menu's entries send the same chord.
 #pragma once
 
+#include <QList>
 #include <QObject>
+#include <QPointer>
 
 #include <optional>
 #include <string>
@@ -20,6 +22,9 @@ class QMenu;
 class QWidget;
 
 namespace ostrelka::shell {
+
+// The browser windows on the screen, which the menu's "Exit" closes.
+QList<QPointer<QWidget>> shown_browser_windows();
 
 class AppMenuBar : public QObject {
     Q_OBJECT

@@ -33,6 +33,12 @@ class DevTools:
     def evaluate(self, url_matches, expression, timeout=30):
         """The value of `expression` in the one page whose address `url_matches`, waiting for such
         a page; a promise is awaited."""
+        with self.session(url_matches, timeout) as session:
+            return session.evaluate(expression)
+
+    def session(self, url_matches, timeout=30):
+        """A connection to the one page whose address `url_matches`, waiting for such a page, for
+        several commands in a row (some, like a virtual authenticator, last only as long as it)."""
         def page():
             try:
                 found = [target for target in self.pages() if url_matches(target["url"])]
@@ -40,19 +46,36 @@ class DevTools:
                 return None
             return found[0] if len(found) == 1 else None
         target = wait_for(page, "one page with a matching address", timeout)
-        connection = websocket.create_connection(target["webSocketDebuggerUrl"], timeout=timeout,
-                                                 suppress_origin=True)
-        try:
-            call = next(self._ids)
-            connection.send(json.dumps({"id": call, "method": "Runtime.evaluate", "params": {
-                "expression": expression, "returnByValue": True, "awaitPromise": True}}))
-            while True:
-                answer = json.loads(connection.recv())
-                if answer.get("id") == call:
-                    break
-        finally:
-            connection.close()
-        result = answer["result"]
+        return DevToolsSession(target["webSocketDebuggerUrl"], self._ids, timeout)
+
+
+class DevToolsSession:
+    def __init__(self, address, ids, timeout):
+        self._ids = ids
+        self._connection = websocket.create_connection(address, timeout=timeout,
+                                                       suppress_origin=True)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exception):
+        self._connection.close()
+
+    def send(self, method, params=None):
+        """The result of one protocol command; a command the page refuses raises."""
+        call = next(self._ids)
+        self._connection.send(json.dumps({"id": call, "method": method, "params": params or {}}))
+        while True:
+            answer = json.loads(self._connection.recv())
+            if answer.get("id") == call:
+                break
+        if "error" in answer:
+            raise RuntimeError(f"{method} was refused: {answer['error']}")
+        return answer["result"]
+
+    def evaluate(self, expression):
+        result = self.send("Runtime.evaluate", {"expression": expression, "returnByValue": True,
+                                                "awaitPromise": True})
         if "exceptionDetails" in result:
             raise RuntimeError(f"the script failed: {result['exceptionDetails']}")
         return result["result"].get("value")
