@@ -1,8 +1,9 @@
 """A click on a `bildir` notice brings the main window forward, restored and focused, from behind
 another program's window or from the minimized state: on X11 with a real notification server
-(dunst, which gives no token) and natively on Wayland inside KDE's (KWin) and GNOME's (mutter)
-compositors, whose focus-stealing prevention lets the window through only with the activation
-token the server passes for the click. A notice closed without a click changes nothing."""
+(dunst, which gives no token) and with a server's startup identifier (the recording server), and
+natively on Wayland inside KDE's (KWin) and GNOME's (mutter) compositors, whose focus-stealing
+prevention lets the window through only with the activation token the server passes for the
+click. A notice closed without a click changes nothing."""
 
 import os
 import subprocess
@@ -65,6 +66,23 @@ def test_a_click_on_a_notice_brings_the_main_window_back_on_x11(
     dunst.invoke_default_action()
     assert program.wait_windows(x11, 1) == [window]
     wait_for(lambda: other_program.active_window() == window, "the main window to be active")
+
+
+def test_on_x11_a_servers_startup_id_for_the_click_is_used_and_ended(
+        ostrelka, panel, desktop, x11, other_program):
+    """A server on X11 passes the click as a startup identifier: the window asks with its time, and
+    the startup notification it names is ended."""
+    program = ostrelka()
+    page = panel.wait_load(url=panel.panel_url("/panel"))
+    [window] = program.wait_windows(x11, 1)
+    other_program.take_the_focus()
+    notify(panel, page, "Yeni görev")
+    [notice] = wait_for(lambda: desktop.notifications() or None, "the notice")
+
+    startup_id = f"notification-server/Ostrelka/1_TIME{other_program.server_time()}"
+    desktop.activate_notification(notice["id"], activation_token=startup_id)
+    wait_for(lambda: other_program.active_window() == window, "the main window to be active")
+    other_program.wait_startup_message(f"remove: ID={startup_id}")
 
 
 def page_has_focus(panel, page):

@@ -31,10 +31,11 @@ void name_spelling_dictionaries() {
                               QLatin1String("/qtwebengine_dictionaries")));
 }
 
-// On Linux the engine builds a page's accessibility tree only where this variable asks for it, so
-// a screen reader would find every page an empty document. Asked for, the tree is built while Qt's
-// accessibility is on (an assistive technology on the desktop's AT-SPI bus), the condition under
-// which the program's own widgets are read too. A user's own choice wins.
+// On Linux the engine of Qt 6.4 builds a page's accessibility tree only where this variable asks
+// for it (later ones unless it is 0), so a screen reader would find every page an empty document.
+// Asked for, the tree is built while Qt's accessibility is on (an assistive technology announced on
+// the desktop's AT-SPI bus), the condition under which the program's own widgets are read too. A
+// user's own choice wins.
 void let_pages_follow_accessibility() {
     if (qEnvironmentVariableIsSet("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY")) return;
     qputenv("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY", "1");
