@@ -89,7 +89,8 @@ class ProxiedRequests : public ::testing::Test {
     static HttpResult get_with(Expected<std::optional<ProxyRoute>> answer) {
         HttpOptions options{"proxy-test", server_->ca_file(), std::nullopt};
         options.find_proxy = [answer](const std::string&) { return answer; };
-        return http_get(server_->url("/guncelleme.json"), "application/json", options);
+        return http_get(server_->url("/guncelleme.json"), "application/json", options,
+                        HttpBody{1 << 20});
     }
     static std::string proxy_address() { return "http://127.0.0.1:" + std::to_string(port_); }
     static std::string proxy_log() {

@@ -83,3 +83,12 @@ class Processes:
         for folder in self._folders:
             shutil.rmtree(folder, ignore_errors=True)
         self._folders.clear()
+
+
+def with_private_mounts(script):
+    """A command prefix that runs the shell `script` (its arguments follow the prefix) in a mount
+    namespace of its own whose mounts never reach the machine's. Inside a release's root
+    (scripts/test-on), whose "/" is no mount point, the surrounding namespace is private already."""
+    return ["unshare", "--mount", "--propagation", "unchanged", "sh", "-c",
+            "mount --make-rprivate / 2>/dev/null; " + script, "sh"]
+

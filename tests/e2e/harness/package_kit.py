@@ -9,7 +9,7 @@ import subprocess
 import tempfile
 from pathlib import Path
 
-from .lifetime import Processes
+from .lifetime import Processes, with_private_mounts
 from .peers import PeerUnavailable, log_tail, require_program, require_root
 from .session_bus import call
 from .waiting import wait_for
@@ -80,8 +80,8 @@ class RealPackageKit:
             rule = rules / f"{50 + number}-ostrelka-e2e.rules"
             rule.write_text(_RULE.format(action=action, user=user))
             rule.chmod(0o644)
-        self._spawn("polkitd", ["unshare", "--mount", "--propagation", "private", "sh", "-c",
-                                _WITH_RULES, "sh", str(rules), str(POLKITD), "--no-debug"],
+        self._spawn("polkitd", [*with_private_mounts(_WITH_RULES), str(rules), str(POLKITD),
+                                "--no-debug"],
                     "org.freedesktop.PolicyKit1")
 
     def _start_package_kit(self):

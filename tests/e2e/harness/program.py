@@ -5,7 +5,7 @@ import signal
 import subprocess
 from pathlib import Path
 
-from .lifetime import die_with_parent
+from .lifetime import die_with_parent, with_private_mounts
 from .system_bus import NO_SYSTEM_BUS
 from .waiting import wait_for
 
@@ -76,8 +76,7 @@ class Program:
             command = ["setpriv", f"--reuid={user.pw_uid}", f"--regid={user.pw_gid}",
                        "--init-groups", *command]
         if ca_bundle is not None and os.geteuid() == 0:
-            command = ["unshare", "--mount", "--propagation", "private", "sh", "-c", _WITH_CA_BUNDLE,
-                       "sh", str(ca_bundle), *command]
+            command = [*with_private_mounts(_WITH_CA_BUNDLE), str(ca_bundle), *command]
         # exec all the way down: the process started here is the program itself.
         self.process = subprocess.Popen([*wrapper, *command], env=environment,
                                         stdin=subprocess.DEVNULL, stdout=self._stdout,
