@@ -100,8 +100,8 @@ def answer_sign_in(program, x11, answered, user, password):
 
 
 def serve_newer_release(panel):
-    package = panel.add_package("ostrelka.deb", content=b"!<arch>\nostrelka-office-proxy\n",
-                                version=NEWER_VERSION)
+    # A real package of the newer version: the updater reads the version it carries.
+    package = panel.add_package("ostrelka.deb", version=NEWER_VERSION)
     manifest = {"version": NEWER_VERSION, "platforms": {
         "linux-x86_64-deb": {"url": package["url"], "signature": package["signature"]},
         "linux-x86_64": {"url": package["url"], "signature": package["signature"]}}}
