@@ -83,6 +83,7 @@ class Handler(BaseHTTPRequestHandler):
             # The body's end is the connection's end.
             self.send_header("Connection", "close")
             self.close_connection = True
+            self.ends_with_close_notify = True
         elif route.get("status") != 204:
             # A truncated body promises more than it sends, then the connection drops.
             self.send_header("Content-Length", str(len(body) + (1000 if route.get("truncate") else 0)))
@@ -91,6 +92,17 @@ class Handler(BaseHTTPRequestHandler):
             self.write_body(body, route)
         if route.get("truncate"):
             self.close_connection = True
+
+    # A body whose end is the connection's end closes TLS as a server must (close_notify), so
+    # that the client can tell that end from a cut; OpenSSL 3.5 takes a plain close for a cut.
+    def finish(self):
+        super().finish()
+        if getattr(self, "ends_with_close_notify", False):
+            try:
+                self.connection.settimeout(5)
+                self.connection.unwrap()
+            except (OSError, ssl.SSLError):
+                pass
 
     # A body can stop for a while after some bytes, or arrive one byte at a time.
     def write_body(self, body, route):
