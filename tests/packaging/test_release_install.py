@@ -11,6 +11,7 @@ import os
 import shutil
 import subprocess
 import sys
+import tempfile
 from pathlib import Path
 
 import pytest
@@ -126,8 +127,9 @@ def test_the_apparmor_profile_is_in_place_only_where_apparmor_4_reads_it(install
             "--quiet", "/etc/apparmor.d/ostrelka")
 
 
-def test_the_installed_program_shows_the_panel(installed, tmp_path):
-    work = tmp_path / "start"
+def test_the_installed_program_shows_the_panel(installed):
+    # Under /tmp: the panel's and the bus's sockets need short paths, and the root sees /tmp.
+    work = Path(tempfile.mkdtemp(prefix="ostrelka-release-"))
     desktop = Desktop(work / "desktop")
     dev_panel = DevPanel(work / "dev-panel")
     try:
@@ -135,7 +137,6 @@ def test_the_installed_program_shows_the_panel(installed, tmp_path):
         # The program in the root reaches the machine's display, session bus and this test's
         # folders at their own paths.
         installed.show(Path("/tmp"))
-        installed.show(tmp_path)
         program = Program(Path("/usr/bin/ostrelka"), [], program_environment(desktop, home),
                           work / "run", wrapper=("chroot", str(installed.folder)))
         try:
@@ -150,3 +151,4 @@ def test_the_installed_program_shows_the_panel(installed, tmp_path):
     finally:
         dev_panel.stop()
         desktop.stop()
+        shutil.rmtree(work, ignore_errors=True)
