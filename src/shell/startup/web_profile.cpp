@@ -21,24 +21,26 @@ QString per_user_folder(QStandardPaths::StandardLocation base) {
            QLatin1String(identity::kIdentifier) + QLatin1String("/webengine");
 }
 
+// Tells the engine, before it starts, what this program needs of it; a value the user gave wins.
+void set_for_the_engine(const char* variable, const QByteArray& value) {
+    if (!qEnvironmentVariableIsSet(variable)) qputenv(variable, value);
+}
+
 // The dictionaries that the package puts beside the program (qtwebengine_dictionaries): the
 // engine of Qt 6.4 looks there by itself, Debian's Qt 6.8 only in the system's folder unless the
-// variable names them before the engine starts. A user's own choice of folder wins.
+// variable names them.
 void name_spelling_dictionaries() {
-    if (qEnvironmentVariableIsSet("QTWEBENGINE_DICTIONARIES_PATH")) return;
-    qputenv("QTWEBENGINE_DICTIONARIES_PATH",
-            QFile::encodeName(QCoreApplication::applicationDirPath() +
-                              QLatin1String("/qtwebengine_dictionaries")));
+    set_for_the_engine("QTWEBENGINE_DICTIONARIES_PATH",
+                       QFile::encodeName(QCoreApplication::applicationDirPath() +
+                                         QLatin1String("/qtwebengine_dictionaries")));
 }
 
 // On Linux the engine of Qt 6.4 builds a page's accessibility tree only where this variable asks
 // for it (later ones unless it is 0), so a screen reader would find every page an empty document.
 // Asked for, the tree is built while Qt's accessibility is on (an assistive technology announced on
-// the desktop's AT-SPI bus), the condition under which the program's own widgets are read too. A
-// user's own choice wins.
+// the desktop's AT-SPI bus), the condition under which the program's own widgets are read too.
 void let_pages_follow_accessibility() {
-    if (qEnvironmentVariableIsSet("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY")) return;
-    qputenv("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY", "1");
+    set_for_the_engine("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY", "1");
 }
 
 }  // namespace
