@@ -2,7 +2,7 @@
 """Ostrelka beside Chromium's app mode, on this machine, against the development panel.
 
 Prints medians of repeated cold starts, the two programs' runs interleaved: the timeline of a start
-(the program's own moments, which it writes when OSTRELKA_TIMELINE is set, and the panel page's
+(the program's own moments, which it writes when OSTRELKA_TRACE is set, and the panel page's
 navigation timing), the time to the panel page's load event, and the total PSS of the process tree
 two seconds after that load and again after a longer idle spell. Then, in starts of Ostrelka of
 their own (watching the screen costs CPU, which the timed starts must not share), the first paint
@@ -142,7 +142,7 @@ def read_timeline(log, started):
     """The program's timeline lines as (moment, milliseconds after `started`)."""
     moments = []
     for line in log.read_text(errors="replace").splitlines():
-        if line.startswith("ostrelka-timeline "):
+        if line.startswith("ostrelka-trace "):
             _, at, moment = line.split(" ", 2)
             moments.append((moment, (float(at) - started) * 1000))
     return moments
@@ -185,7 +185,7 @@ class Bench:
         return Program(self.binary, arguments, environment, home.root / f"log-{time.time_ns()}")
 
     def ostrelka_command(self, home):
-        return [str(self.binary)], {"OSTRELKA_TIMELINE": "1", **self.ostrelka_environment}
+        return [str(self.binary)], {"OSTRELKA_TRACE": "1", **self.ostrelka_environment}
 
     def chromium_command(self, home):
         command = [CHROMIUM, f"--app={self.panel.panel_url('/panel')}",

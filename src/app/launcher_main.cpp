@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
     using namespace ostrelka::links;
     std::optional<InstanceGuard> guard;  // kept open until the exec
     if (auto folder = instance_folder()) {
-        auto claimed = claim_or_hand_over(*folder, std::vector<std::string>(argv, argv + argc));
+        auto claimed = claim_or_hand_off(*folder, std::vector<std::string>(argv, argv + argc));
         if (claimed && std::holds_alternative<HandedOver>(*claimed)) return EXIT_SUCCESS;
         if (claimed) {
             guard.emplace(std::move(std::get<InstanceGuard>(*claimed)));

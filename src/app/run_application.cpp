@@ -8,7 +8,7 @@
 #include "app/setup_application.h"
 #include "bridge/dispatcher.h"
 #include "shell/startup/application.h"
-#include "shell/startup/facilities.h"
+#include "shell/startup/lifecycle_hooks.h"
 
 namespace ostrelka {
 namespace {
@@ -30,14 +30,14 @@ void report_startup_failure(const std::string& description) {
 void run_application(int argc, char** argv) {
     shell::Application application(argc, argv);
 
-    application.register_facility(shell::make_single_instance_guard());
-    application.register_facility(shell::make_window_placement_facility());
+    application.register_lifecycle_hook(shell::make_single_instance_guard());
+    application.register_lifecycle_hook(shell::make_window_placement_hook());
 
     // The configuration built here is the one every part reads.
     auto configuration = build_configuration();
     if (!configuration) fail_startup(configuration.error().message);
 
-    // The shared states Yakinlik and Hedef are created with the shell, in that order.
+    // The shell creates the shared states Yakinlik and Hedef, in that order, as it is built.
     application.install_dispatcher(bridge::make_bridge_dispatcher(configuration->updater));
     application.install_setup([](const ShellContext& shell) {
         auto status = setup_application(shell);

@@ -17,9 +17,9 @@ int main() {
     const LaunchCommandLine launch{
         win32::working_directory_or_empty(), win32::command_line_arguments(), {}};
     auto shell = std::make_shared<win32::Win32Shell>(launch);
-    // Hand-overs arrive on this thread's message loop, which runs only after the setup below, so
+    // Handoffs arrive on this thread's message loop, which runs only after the setup below, so
     // none reaches the program before it listens.
-    auto claimed = win32::claim_or_hand_over(
+    auto claimed = win32::claim_or_hand_off(
         win32::instance_names(identity::kIdentifier), launch,
         [shell](const LaunchCommandLine& later) { shell->receive_later_launch(later); });
     if (!claimed) {

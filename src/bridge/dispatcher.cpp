@@ -13,8 +13,7 @@ BridgeDispatcher make_bridge_dispatcher(update::UpdaterSettings updater_settings
     return [shared = std::make_shared<const update::UpdaterSettings>(std::move(updater_settings))](
                ShellContext shell, const BridgeCaller& caller, const std::string& command,
                std::string_view arguments, BridgeReply reply) {
-        if (!is_command_permitted(command, caller.window_label,
-                                  CallingPage{caller.local_page, caller.page_url})) {
+        if (!is_command_permitted(command, caller)) {
             reply(Rejection{refused_text(command)});
             return;
         }

@@ -11,18 +11,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bridge/bridge_caller.h"
 #include "shell_interface/shell_context.h"
 #include "update/updater_settings.h"
 
 namespace ostrelka::bridge {
-
-// Who is calling: the window's label and the page its web view shows.
-struct BridgeCaller {
-    std::string window_label;
-    bool local_page = false;        // the page is on the shell's own origin (the start page)
-    std::string page_url;           // the page's current address when it is not local
-    bool is_window_webview = true;  // the call comes from a window's own web view
-};
 
 struct Rejection {
     std::string reason;

@@ -1,5 +1,5 @@
 // A launch's activation token: read from the environment the desktop started it with, carried to
-// the running instance with the hand-over, and the X server time its startup identifier names.
+// the running instance with the handoff, and the X server time its startup identifier names.
 #pragma once
 
 #include <cstddef>
@@ -24,7 +24,7 @@ bool is_usable_token(std::string_view token);
 // This process's tokens; a variable that is missing or not usable gives an empty one.
 ActivationToken activation_token_from_environment();
 
-// The hand-over's form: "NAME=value" for each non-empty token, separated by 0x00 bytes.
+// The handoff's form: "NAME=value" for each non-empty token, separated by 0x00 bytes.
 std::string encode_activation(const ActivationToken& token);
 // Unknown names and unusable values are left out.
 ActivationToken decode_activation(std::string_view data);

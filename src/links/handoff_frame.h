@@ -38,7 +38,7 @@ Expected<std::string> encode_handoff_frame(const LaunchCommandLine& handoff);
 // Nothing for a format other than the two above.
 std::optional<LaunchCommandLine> decode_handoff_data(std::uint64_t format, std::string_view data);
 
-// Collects the frames of one hand-over from a byte stream that may arrive in pieces.
+// Collects the frames of one handoff from a byte stream that may arrive in pieces.
 class HandoffFrameReader {
   public:
     enum class State {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "common/expected.h"
-#include "links/hand_over_timing.h"
 #include "links/handoff_frame.h"
+#include "links/handoff_timing.h"
 
 namespace ostrelka::links {
 
@@ -56,15 +56,15 @@ std::string working_directory_or_empty();
 
 // Finds the running instance, sends it the frame and waits for its one-byte answer. Fails when no
 // instance answered in time; the caller ends the launch the same way either way.
-Status hand_over(const std::string& folder, const LaunchCommandLine& handoff,
-                 const HandOverTiming& timing = {});
+Status hand_off(const std::string& folder, const LaunchCommandLine& handoff,
+                const HandoffTiming& timing = {});
 
 struct HandedOver {};
 
 // What every launch does first: the first one gets the guard; a later one hands its command line,
 // working directory and activation token to the running instance (whether or not that answers in
 // time) and gets HandedOver, after which it ends with success.
-Expected<std::variant<InstanceGuard, HandedOver>> claim_or_hand_over(
+Expected<std::variant<InstanceGuard, HandedOver>> claim_or_hand_off(
     const std::string& folder, const std::vector<std::string>& arguments);
 
 // One later launch's connection in the running instance.

@@ -257,8 +257,8 @@ std::string working_directory_or_empty() {
     return error ? std::string() : directory.string();
 }
 
-Status hand_over(const std::string& folder, const LaunchCommandLine& handoff,
-                 const HandOverTiming& timing) {
+Status hand_off(const std::string& folder, const LaunchCommandLine& handoff,
+                const HandoffTiming& timing) {
     const auto frame = encode_handoff_frame(handoff);
     if (!frame) return frame.error();
     const SocketAddress address(folder);
@@ -350,12 +350,12 @@ std::vector<HandoffConnection> accept_handoff_connections(int listening_socket) 
     }
 }
 
-Expected<std::variant<InstanceGuard, HandedOver>> claim_or_hand_over(
+Expected<std::variant<InstanceGuard, HandedOver>> claim_or_hand_off(
     const std::string& folder, const std::vector<std::string>& arguments) {
     auto claimed = claim_single_instance(folder);
     if (!claimed) return claimed.error();
     if (std::holds_alternative<AnotherInstanceRuns>(*claimed)) {
-        (void)hand_over(
+        (void)hand_off(
             folder, {working_directory_or_empty(), arguments, activation_token_from_environment()});
         return std::variant<InstanceGuard, HandedOver>(HandedOver{});
     }

@@ -22,7 +22,7 @@ std::optional<url::Url> shown_address(const WindowHandle& window) {
     return std::move(*parsed);
 }
 
-bool shows_panel_page(const WindowHandle& window) {
+bool shows_panel_address(const WindowHandle& window) {
     const auto address = shown_address(window);
     return address && web::is_panel_address(*address);
 }
@@ -49,7 +49,7 @@ void deliver_target(const ShellContext& shell) {
     if (!window) return;  // closed meanwhile: the target is dropped
     // Only the panel and the program's own start page hear of a target; on any other page the
     // window goes to the target itself, so that page never learns it.
-    if (shows_panel_page(window)) {
+    if (shows_panel_address(window)) {
         (void)window->evaluate_script(delivery_script(*target, DeliveryPage::panel));
     } else if (may_show_start_page(window)) {
         (void)window->evaluate_script(delivery_script(*target, DeliveryPage::start_page));
@@ -61,7 +61,7 @@ void deliver_target(const ShellContext& shell) {
 }  // namespace
 
 void start_delivery(const ShellContext& shell) {
-    if (shows_panel_page(shell->find_window(web::kMainWindowLabel))) {
+    if (shows_panel_address(shell->find_window(web::kMainWindowLabel))) {
         deliver_target(shell);
         return;
     }

@@ -10,12 +10,12 @@
 #include <utility>
 
 #include "shell/common/url_conversion.h"
-#include "shell/desktop/desktop_notifications.h"
-#include "shell/desktop/dock_entry_service.h"
-#include "shell/desktop/idle_time.h"
-#include "shell/desktop/opener.h"
-#include "shell/desktop/system_proxy.h"
-#include "shell/page/local_origin.h"
+#include "shell/desktop_services/desktop_notifications.h"
+#include "shell/desktop_services/dock_entry_service.h"
+#include "shell/desktop_services/idle_time.h"
+#include "shell/desktop_services/opener.h"
+#include "shell/desktop_services/system_proxy.h"
+#include "shell/page/local_scheme.h"
 
 namespace ostrelka::shell {
 namespace {
@@ -29,11 +29,11 @@ constexpr int kStopGraceMilliseconds = 1000;
 }  // namespace
 
 QtShell::QtShell(WebProfileSource web_profile, BridgeDispatcher dispatcher,
-                 const std::vector<std::unique_ptr<Facility>>& facilities,
+                 const std::vector<std::unique_ptr<LifecycleHook>>& lifecycle_hooks,
                  LaunchCommandLine launch_command_line)
     : web_profile_(std::move(web_profile)),
       dispatcher_(std::move(dispatcher)),
-      facilities_(facilities),
+      lifecycle_hooks_(lifecycle_hooks),
       launch_command_line_(std::move(launch_command_line)),
       timers_context_(std::make_unique<QObject>()),
       app_menu_(new AppMenuBar(qApp)) {
@@ -77,7 +77,7 @@ Expected<WindowHandle> QtShell::create_window_on_gui_thread(WindowSpec spec) {
                      [weak = weak_from_this(), label = spec.label] {
                          if (auto self = weak.lock()) self->windows_.erase(label);
                      });
-    for (const auto& facility : facilities_) facility->window_created(*this, *window);
+    for (const auto& hook : lifecycle_hooks_) hook->window_created(*this, *window);
     app_menu_->attach(*window);
     // Shown before its web content: the first window is on the screen while the engine starts.
     window->present(spec);

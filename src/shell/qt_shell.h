@@ -12,8 +12,8 @@
 #include <mutex>
 #include <vector>
 
-#include "shell/common/facility.h"
 #include "shell/common/gui_thread.h"
+#include "shell/common/lifecycle_hook.h"
 #include "shell/instance/instance_listener.h"
 #include "shell/page/bridge_endpoint.h"
 #include "shell/shell_window.h"
@@ -29,7 +29,7 @@ class QtShell final : public Shell, public std::enable_shared_from_this<QtShell>
     // the web engine.
     using WebProfileSource = std::function<Expected<QWebEngineProfile*>()>;
     QtShell(WebProfileSource web_profile, BridgeDispatcher dispatcher,
-            const std::vector<std::unique_ptr<Facility>>& facilities,
+            const std::vector<std::unique_ptr<LifecycleHook>>& lifecycle_hooks,
             LaunchCommandLine launch_command_line);
 
     SharedState& state() override { return state_; }
@@ -82,7 +82,7 @@ class QtShell final : public Shell, public std::enable_shared_from_this<QtShell>
     GuiThread gui_;
     WebProfileSource web_profile_;
     BridgeDispatcher dispatcher_;
-    const std::vector<std::unique_ptr<Facility>>& facilities_;
+    const std::vector<std::unique_ptr<LifecycleHook>>& lifecycle_hooks_;
     QThreadPool window_workers_;
     QThreadPool update_workers_;
     const LaunchCommandLine launch_command_line_;

@@ -1,7 +1,7 @@
 #include "shell/shell_window.h"
 
 #include "shell/common/url_conversion.h"
-#include "shell/desktop/dock_entry_service.h"
+#include "shell/desktop_services/dock_entry_service.h"
 #include "shell/page/web_page.h"
 #include "shell/window/activation_focus.h"
 #include "shell/window/window_badge.h"

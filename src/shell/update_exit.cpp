@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <ranges>
 
-#include "shell/desktop/package_kit.h"
+#include "shell/desktop_services/package_kit.h"
 #include "shell/page/page_close_guard.h"
 #include "shell/qt_shell.h"
 #include "shell/window/app_menu_bar.h"
@@ -13,12 +13,12 @@
 namespace ostrelka::shell {
 
 // Not the orderly exit: the event loop is not asked to end, so the window placement is not saved.
-// The facilities let go of what would outlive the process, on the event-loop thread where their
-// objects live, and the process ends with status 0 right after.
+// The lifecycle hooks let go of what would outlive the process, on the event-loop thread where
+// their objects live, and the process ends with status 0 right after.
 void QtShell::end_process_for_update() {
     gui_.run(0, [this] {
-        for (const auto& facility : facilities_ | std::views::reverse) {
-            facility->ending_at_once(*this);
+        for (const auto& hook : lifecycle_hooks_ | std::views::reverse) {
+            hook->ending_at_once(*this);
         }
         return 0;
     });

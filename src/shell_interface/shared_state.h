@@ -54,14 +54,14 @@ class Pace {
     std::optional<std::chrono::steady_clock::time_point> last_;
 };
 
-// Everything of a run that the shell keeps for the Parts and that outlives any single window.
+// Everything of a run that the shell keeps for the core and that outlives any single window.
 struct SharedState {
     Yakinlik yakinlik;  // created first, as start-up does
     Hedef hedef;
     std::atomic<std::uint32_t> window_counter{1};  // "p-N" labels; never reused within a run
-    // The sign-in rule's hand-over of the profile page to the browser: a page that keeps going to
+    // The sign-in rule's handoff of the profile page to the browser: a page that keeps going to
     // the sign-in host cannot flood the desktop with browser windows.
-    Pace sign_in_hand_over{std::chrono::seconds(10)};
+    Pace sign_in_handoff{std::chrono::seconds(10)};
 };
 
 }  // namespace ostrelka

@@ -155,7 +155,7 @@ class Shell {
     // Later launches wait until a handler is set; each is answered once the handler has returned.
     virtual void set_later_launch_handler(LaterLaunchHandler handler) = 0;
 
-    // Desktop facilities.
+    // Desktop services.
     virtual Status hand_to_default_handler(const std::string& serialized_address) = 0;  // opener
     // A notice; `on_activated` (may be empty) runs when the user activates it. A notice the
     // server or the user closes runs nothing.

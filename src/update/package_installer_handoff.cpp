@@ -4,9 +4,9 @@
 
 namespace ostrelka::update {
 
-Expected<Installation> install_or_hand_over(const std::filesystem::path& package,
-                                            const PackageManager& package_manager,
-                                            const DefaultHandler& default_handler) {
+Expected<Installation> install_or_hand_off(const std::filesystem::path& package,
+                                           const PackageManager& package_manager,
+                                           const DefaultHandler& default_handler) {
     auto answer = package_manager(package);
     switch (answer.result) {
         case PackageInstallAnswer::Result::installed:

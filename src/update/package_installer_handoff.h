@@ -22,9 +22,9 @@ using DefaultHandler = std::function<Status(const std::filesystem::path& package
 // The package manager installs `package` and is waited for; only where there is none does the
 // default handler get it. A package manager's failure is final: the handler would only offer the
 // same installation again, outside the program's view.
-Expected<Installation> install_or_hand_over(const std::filesystem::path& package,
-                                            const PackageManager& package_manager,
-                                            const DefaultHandler& default_handler);
+Expected<Installation> install_or_hand_off(const std::filesystem::path& package,
+                                           const PackageManager& package_manager,
+                                           const DefaultHandler& default_handler);
 
 // Linux (package_installer_xdg_open.cpp): opens `package` with the desktop's default application
 // for it (through xdg-open), in a session of its own so that it outlives this process. Fails when

@@ -43,7 +43,7 @@ UpdateFlowInputs this_program_update_inputs(const ShellContext& shell,
             std::move(temp_folder),
             kDefaultExtractionLimit,
             [package_manager](const std::filesystem::path& package) {
-                return install_or_hand_over(package, package_manager, hand_to_package_installer);
+                return install_or_hand_off(package, package_manager, hand_to_package_installer);
             },
             &install_gate,
             [shell] { return shell->start_transfer(); },

@@ -32,12 +32,12 @@ NavigationDecision decide_navigation(const ShellContext& shell, const url::Url& 
                                      const NavigationSource& source) {
     const auto scheme = target.scheme();
     if (!is_one_of(scheme, kEngineSchemes)) {
-        const bool hand_over =
+        const bool hand_off =
             source.main_frame && source.panel_page && is_one_of(scheme, kDesktopSchemes);
-        return hand_over ? NavigationDecision::proceed : NavigationDecision::cancel;
+        return hand_off ? NavigationDecision::proceed : NavigationDecision::cancel;
     }
     if (source.main_frame && is_google_sign_in_address(target)) {
-        if (shell->state().sign_in_hand_over.admit(std::chrono::steady_clock::now())) {
+        if (shell->state().sign_in_handoff.admit(std::chrono::steady_clock::now())) {
             open_externally(shell, profile_page_address());
         }
         return NavigationDecision::cancel;

@@ -12,7 +12,7 @@ namespace ostrelka::web {
 // load itself unless it is `mailto:` or `tel:` in a panel page's own main frame (the engine then
 // hands it to the desktop, and only after the user's click), and in a main frame the way to
 // Google's sign-in host, which opens the panel's profile page in the system browser instead (at
-// most once per SharedState::sign_in_hand_over). Everything else proceeds.
+// most once per SharedState::sign_in_handoff). Everything else proceeds.
 NavigationDecision decide_navigation(const ShellContext& shell, const url::Url& target,
                                      const NavigationSource& source);
 

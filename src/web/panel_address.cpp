@@ -36,7 +36,7 @@ bool is_google_sign_in_address(const url::Url& address) {
     return address.has_host() && address.hostname() == kGoogleSignInHost;
 }
 
-std::optional<std::string> external_hand_over_address(std::string_view text) {
+std::optional<std::string> external_handoff_address(std::string_view text) {
     auto address = url::Url::parse(text);
     if (!address) return std::nullopt;
     for (auto scheme : kExternalSchemes) {
@@ -46,7 +46,7 @@ std::optional<std::string> external_hand_over_address(std::string_view text) {
 }
 
 void open_externally(const ShellContext& shell, std::string_view text) {
-    if (auto address = external_hand_over_address(text)) {
+    if (auto address = external_handoff_address(text)) {
         (void)shell->hand_to_default_handler(*address);  // failures are deliberately silent
     }
 }

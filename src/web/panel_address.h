@@ -24,7 +24,7 @@ bool is_panel_address_on_default_port(const url::Url& address);
 bool is_google_sign_in_address(const url::Url& address);
 
 // The address that open_externally would hand over, or nothing when it must be ignored.
-std::optional<std::string> external_hand_over_address(std::string_view text);
+std::optional<std::string> external_handoff_address(std::string_view text);
 
 // Hands `text` to the desktop's default handler when it is a tel, http, https or mailto address.
 // Silent in every case.

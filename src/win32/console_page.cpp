@@ -32,7 +32,7 @@ void run_command(const std::shared_ptr<Win32Shell>& shell, const std::string& co
             answer("hedef", target ? nlohmann::json(*target) : nlohmann::json(nullptr));
         });
     } else if (command == "guncelle") {
-        // As the bridge runs it: on a worker, the answer once the flow ends; a hand-over to the
+        // As the bridge runs it: on a worker, the answer once the flow ends; a handoff to the
         // installer ends the process instead.
         shell->run_async(Shell::WorkerPool::updates, [shell] {
             auto settings = update::updater_settings();

@@ -10,7 +10,7 @@ std::uint32_t idle_seconds() {
     LASTINPUTINFO last_input{};
     last_input.cbSize = sizeof(last_input);
     if (!GetLastInputInfo(&last_input)) return 0;
-    return windows::idle_seconds_from_ticks(GetTickCount(), last_input.dwTime);
+    return windows_core::idle_seconds_from_ticks(GetTickCount(), last_input.dwTime);
 }
 
 }  // namespace ostrelka::win32

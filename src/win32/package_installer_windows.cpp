@@ -33,10 +33,10 @@ Status hand_to_package_installer(const std::filesystem::path& package) {
     if (!arguments.empty()) arguments.erase(arguments.begin());  // the executable path
     const std::string path = win32::to_utf8(package.wstring());
     // The program's installer mode: passive (progress only, no questions), no extra arguments.
-    constexpr auto mode = windows::InstallerMode::passive;
+    constexpr auto mode = windows_core::InstallerMode::passive;
     const auto command = package.extension() == L".msi"
-                             ? windows::msi_command(path, mode, arguments, {}, system_root())
-                             : windows::nsis_command(path, mode, arguments, {});
+                             ? windows_core::msi_command(path, mode, arguments, {}, system_root())
+                             : windows_core::nsis_command(path, mode, arguments, {});
     return win32::start_program(command.program, command.joined_parameters());
 }
 

@@ -1,6 +1,6 @@
 // One running instance per user on Windows: a named mutex decides which launch is the first, and a
 // hidden window of that instance receives later launches' working directory and command line in
-// one WM_COPYDATA message, framed like the Linux hand-over (links/handoff_frame.h).
+// one WM_COPYDATA message, framed like the Linux handoff (links/handoff_frame.h).
 #pragma once
 
 #include <windows.h>
@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "common/expected.h"
-#include "links/hand_over_timing.h"
 #include "links/handoff_frame.h"
+#include "links/handoff_timing.h"
 
 namespace ostrelka::win32 {
 
@@ -25,7 +25,7 @@ struct InstanceNames {
 };
 InstanceNames instance_names(std::string_view identifier);
 
-// Runs on the thread that claimed the instance, inside its message loop, for every hand-over the
+// Runs on the thread that claimed the instance, inside its message loop, for every handoff the
 // window receives; the later launch waits until it returns.
 using HandoffReceiver = std::function<void(const LaunchCommandLine&)>;
 
@@ -51,9 +51,9 @@ struct HandedOver {};
 // called on this thread's message loop); a later one hands its command line and working directory
 // to the running instance, whether or not it finds it in time, and gets HandedOver, after which it
 // ends with status 0.
-Expected<std::variant<std::unique_ptr<InstanceGuard>, HandedOver>> claim_or_hand_over(
+Expected<std::variant<std::unique_ptr<InstanceGuard>, HandedOver>> claim_or_hand_off(
     const InstanceNames& names, const LaunchCommandLine& launch, HandoffReceiver receiver,
-    const links::HandOverTiming& timing = {});
+    const links::HandoffTiming& timing = {});
 
 // This process's arguments (argument 0 first) and working directory as UTF-8; the directory is
 // empty when it cannot be read.

@@ -65,8 +65,8 @@ Expected<HWND> create_instance_window(const InstanceNames& names, HandoffReceive
     return window;
 }
 
-void hand_over(const InstanceNames& names, const LaunchCommandLine& launch,
-               const links::HandOverTiming& timing) {
+void hand_off(const InstanceNames& names, const LaunchCommandLine& launch,
+              const links::HandoffTiming& timing) {
     HWND running = nullptr;
     for (int look = 0; look < timing.looks; ++look) {
         running = FindWindowW(names.window_class.c_str(), names.window.c_str());
@@ -105,15 +105,15 @@ InstanceGuard::~InstanceGuard() {
     DestroyWindow(window_);
 }
 
-Expected<std::variant<std::unique_ptr<InstanceGuard>, HandedOver>> claim_or_hand_over(
+Expected<std::variant<std::unique_ptr<InstanceGuard>, HandedOver>> claim_or_hand_off(
     const InstanceNames& names, const LaunchCommandLine& launch, HandoffReceiver receiver,
-    const links::HandOverTiming& timing) {
+    const links::HandoffTiming& timing) {
     using Outcome = std::variant<std::unique_ptr<InstanceGuard>, HandedOver>;
     HANDLE mutex = CreateMutexW(nullptr, TRUE, names.mutex.c_str());
     if (!mutex) return Error{describe_last_error("CreateMutexW")};
     if (GetLastError() == ERROR_ALREADY_EXISTS) {
         CloseHandle(mutex);
-        hand_over(names, launch, timing);
+        hand_off(names, launch, timing);
         return Outcome(HandedOver{});
     }
     auto window = create_instance_window(names, std::move(receiver));

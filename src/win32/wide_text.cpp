@@ -28,7 +28,7 @@ void append_utf8(std::string& out, std::uint32_t code_point) {
 }  // namespace
 
 // The system's own conversions are not used: what they make of broken input differs between
-// Windows versions (and Wine), and the hand-over promises U+FFFD.
+// Windows versions (and Wine), and the handoff promises U+FFFD.
 std::wstring to_utf16(std::string_view utf8) {
     std::wstring out;
     out.reserve(utf8.size());

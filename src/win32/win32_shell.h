@@ -1,6 +1,6 @@
 // The running program on Windows, the web view aside: the event loop is this thread's message
 // loop, the asynchronous runtime is a thread per task (so no pool waits for another), and the
-// desktop facilities are the Win32 layer's. Until the WebView2 shell exists, the one window is the
+// desktop services are the Win32 layer's. Until the WebView2 shell exists, the one window is the
 // console page (console_page.h).
 #pragma once
 

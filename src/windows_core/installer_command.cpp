@@ -1,6 +1,6 @@
 #include "windows_core/installer_command.h"
 
-namespace ostrelka::windows {
+namespace ostrelka::windows_core {
 namespace {
 
 std::string join(const std::vector<std::string>& parts) {
@@ -108,4 +108,4 @@ InstallerCommand msi_command(const std::string& package_path, InstallerMode mode
     return command;
 }
 
-}  // namespace ostrelka::windows
+}  // namespace ostrelka::windows_core

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace ostrelka::windows {
+namespace ostrelka::windows_core {
 
 enum class InstallerMode { basic_interface, quiet, passive };
 
@@ -32,4 +32,4 @@ InstallerCommand msi_command(const std::string& package_path, InstallerMode mode
                              const std::vector<std::string>& extra_arguments,
                              const std::optional<std::string>& system_root);
 
-}  // namespace ostrelka::windows
+}  // namespace ostrelka::windows_core

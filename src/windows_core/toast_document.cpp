@@ -5,7 +5,7 @@
 
 #include "text/utf8.h"
 
-namespace ostrelka::windows {
+namespace ostrelka::windows_core {
 namespace {
 
 struct XmlElement {
@@ -94,4 +94,4 @@ std::string build_toast_document(std::string_view title, std::string_view text,
     return document;
 }
 
-}  // namespace ostrelka::windows
+}  // namespace ostrelka::windows_core

@@ -5,10 +5,10 @@
 #include <string>
 #include <string_view>
 
-namespace ostrelka::windows {
+namespace ostrelka::windows_core {
 
 // `windows_major_version` above 6 (Windows 10 and later) selects the generic template.
 std::string build_toast_document(std::string_view title, std::string_view text,
                                  unsigned windows_major_version);
 
-}  // namespace ostrelka::windows
+}  // namespace ostrelka::windows_core

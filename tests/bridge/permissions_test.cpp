@@ -8,20 +8,22 @@
 #include "bridge/command_table.h"
 #include "support/panel.h"
 
-namespace ostrelka {
+namespace ostrelka::bridge {
 namespace {
 
 std::vector<std::string> every_command() {
     std::vector<std::string> names;
-    for (const auto& row : bridge::kCommandTable) names.emplace_back(row.wire_name);
+    for (const auto& row : kCommandTable) names.emplace_back(row.wire_name);
     return names;
 }
 const std::vector<std::string> kApplicationCommands = every_command();
 
-CallingPage remote(std::string url) {
-    return {false, std::move(url)};
+BridgeCaller remote(std::string label, std::string url) {
+    return {std::move(label), false, std::move(url)};
 }
-const CallingPage kLocal{true, ""};
+BridgeCaller local(std::string label) {
+    return {std::move(label), true, ""};
+}
 
 TEST(Permissions, PanelPagesInAnyWindowMayCallEveryCommand) {
     for (const auto& command : kApplicationCommands) {
@@ -30,7 +32,7 @@ TEST(Permissions, PanelPagesInAnyWindowMayCallEveryCommand) {
                  {testing::kPanelRoot + "/panel", testing::kPanelRoot + "/gorevler/12?x=1#son",
                   "https://" + testing::upper_case(testing::kPanelHost) + ":443/",
                   "https://u:p@" + testing::kPanelHost + "/"}) {
-                EXPECT_TRUE(is_command_permitted(command, label, remote(page)))
+                EXPECT_TRUE(is_command_permitted(command, remote(label, page)))
                     << command << " " << label << " " << page;
             }
         }
@@ -52,7 +54,7 @@ TEST(Permissions, ForeignOrLookAlikePagesMayCallNothing) {
     };
     for (const auto& command : kApplicationCommands) {
         for (const auto& page : pages) {
-            EXPECT_FALSE(is_command_permitted(command, "main", remote(page)))
+            EXPECT_FALSE(is_command_permitted(command, remote("main", page)))
                 << command << " " << page;
         }
     }
@@ -60,23 +62,23 @@ TEST(Permissions, ForeignOrLookAlikePagesMayCallNothing) {
 
 TEST(Permissions, LocalStartPageMayCallEveryCommandFromAnyWindow) {
     for (const auto& command : kApplicationCommands) {
-        EXPECT_TRUE(is_command_permitted(command, "main", kLocal)) << command;
-        EXPECT_TRUE(is_command_permitted(command, "p-3", kLocal)) << command;
+        EXPECT_TRUE(is_command_permitted(command, local("main"))) << command;
+        EXPECT_TRUE(is_command_permitted(command, local("p-3"))) << command;
     }
 }
 
 TEST(Permissions, UnknownOrMiscasedCommandsAreRefusedEverywhere) {
     for (const char* command : {"Bildir", "BILDIR", "bildir ", "", "plugin:event|emit", "notify",
                                 "open", "window", "hedeff", "surumm"}) {
-        EXPECT_FALSE(is_command_permitted(command, "main", kLocal)) << command;
-        EXPECT_FALSE(is_command_permitted(command, "main", remote(testing::kPanelRoot + "/")));
+        EXPECT_FALSE(is_command_permitted(command, local("main"))) << command;
+        EXPECT_FALSE(is_command_permitted(command, remote("main", testing::kPanelRoot + "/")));
     }
 }
 
 TEST(Permissions, ARemotePageIsNeverTreatedAsLocal) {
     // A page that merely claims the start page's address over the network is not the local origin.
-    EXPECT_FALSE(is_command_permitted("hedef", "main", remote("https://example.com/index.html")));
+    EXPECT_FALSE(is_command_permitted("hedef", remote("main", "https://example.com/index.html")));
 }
 
 }  // namespace
-}  // namespace ostrelka
+}  // namespace ostrelka::bridge

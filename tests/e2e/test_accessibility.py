@@ -16,7 +16,7 @@ from harness.page_input import click_element
 from harness.peers import start_or_skip
 from harness.screen_reader import ScreenReader, find, walk
 
-TIMELINE = {"OSTRELKA_TIMELINE": "1"}
+TRACE = {"OSTRELKA_TRACE": "1"}
 NO_PRINTERS = {"CUPS_SERVER": "/nonexistent/cups.sock"}
 DIALOG_ROLES = ("dialog", "alert", "file chooser")
 
@@ -188,7 +188,7 @@ def test_the_window_its_page_find_bar_and_dialogs_are_read_and_answered_by_keybo
 
 def renderer_of_main(program, other_than):
     def newest():
-        pids = [int(pid) for pid in re.findall(r"ostrelka-timeline \S+ renderer main (\d+)",
+        pids = [int(pid) for pid in re.findall(r"ostrelka-trace \S+ renderer main (\d+)",
                                                program.stderr()) if int(pid) not in other_than]
         return pids[-1] if pids else None
     return wait_for(newest, "the main window's renderer")
@@ -198,7 +198,7 @@ def test_the_programs_own_views_have_a_heading_and_a_button_reached_with_tab(
         ostrelka, panel, x11, screen_reader):
     panel.refuse_connections(True)
     try:
-        program = ostrelka(environment=TIMELINE)
+        program = ostrelka(environment=TRACE)
         [window] = program.wait_windows(x11, 1)
         seen(screen_reader, program, "the unreachable view's heading", role="heading",
              name="Panele bağlanılamadı")

@@ -1,6 +1,6 @@
 """What content other than the panel's own pages may do, tried as a hostile page would: another
 host's page in a window, and another host's frame inside a panel page. Schemes the desktop
-handles, new windows, hand-overs to the browser, downloads and deep-link targets; the recording
+handles, new windows, handoffs to the browser, downloads and deep-link targets; the recording
 xdg-open shows what reached the desktop."""
 
 import json
@@ -13,7 +13,7 @@ from urllib.parse import quote, urlsplit
 
 from harness import wait_for
 
-TIMELINE = {"OSTRELKA_TIMELINE": "1"}
+TRACE = {"OSTRELKA_TRACE": "1"}
 DONE_TITLE = "İndirme tamamlandı"
 MAILTO = "mailto:destek@dorvane.example"
 
@@ -93,19 +93,19 @@ def test_only_mailto_and_tel_clicked_in_a_panel_page_reach_the_desktop(ostrelka,
     whole_page_link(panel, foreign, MAILTO)
     click_page(panel, x11, window, foreign)
 
-    # The panel's own mailto link, clicked: the one hand-over. The earlier clicks came first, so
+    # The panel's own mailto link, clicked: the one handoff. The earlier clicks came first, so
     # had any of them reached the desktop, it would be recorded before this one.
     back = panel.navigate(foreign, panel.panel_url("/gorevler"))
     whole_page_link(panel, back, MAILTO)
     click_page(panel, x11, window, back)
-    wait_for(home.xdg_open_calls, "the mailto hand-over")
+    wait_for(home.xdg_open_calls, "the mailto handoff")
     assert panel.invoke(back, "surum")["ok"]
     assert home.xdg_open_calls() == [[MAILTO]]
     # A link the panel's script follows without a click is not handed over either.
     assert panel.run(back, f"location.href = {json.dumps(MAILTO)}; return null;")["ok"]
     whole_page_link(panel, back, "tel:+902120000000")
     click_page(panel, x11, window, back)
-    wait_for(lambda: len(home.xdg_open_calls()) > 1, "the tel hand-over")
+    wait_for(lambda: len(home.xdg_open_calls()) > 1, "the tel handoff")
     assert home.xdg_open_calls() == [[MAILTO], ["tel:+902120000000"]]
     assert program.windows(x11) == [window]
 
@@ -118,7 +118,7 @@ def test_a_frame_of_another_host_opens_one_window_per_click_and_none_without(
 
     # Twenty windows asked for without a click: none.
     assert panel.run(inner, f"for (let i = 0; i < 20; i++) window.open({target}); return null;")["ok"]
-    # One click that asks for five panel windows and two browser hand-overs: one of them.
+    # One click that asks for five panel windows and two browser handoffs: one of them.
     whole_page_button(panel, inner, f"for (let i = 0; i < 5; i++) window.open({target});"
                                     f" window.open({json.dumps(panel.url('website', '/a'))});")
     click_frame(panel, x11, window, holder)
@@ -133,11 +133,11 @@ def test_a_frame_of_another_host_opens_one_window_per_click_and_none_without(
 
 
 def test_the_sign_in_rule_hands_the_browser_over_once_in_ten_seconds(ostrelka, panel, x11, home):
-    program, page, window = start_on_panel(ostrelka, panel, x11, TIMELINE)
+    program, page, window = start_on_panel(ostrelka, panel, x11, TRACE)
     sign_in = "https://accounts.google.com/signin"
 
     def tried():
-        return len(re.findall(rf"ostrelka-timeline \S+ navigation {re.escape(sign_in)}",
+        return len(re.findall(rf"ostrelka-trace \S+ navigation {re.escape(sign_in)}",
                               program.stderr()))
 
     for attempt in range(1, 4):
@@ -252,11 +252,11 @@ def test_another_hosts_page_is_refused_until_the_panel_really_replaces_it(
 
 
 def origin_bar_moments(program):
-    return re.findall(r"ostrelka-timeline \S+ origin-bar main (.*)", program.stderr())
+    return re.findall(r"ostrelka-trace \S+ origin-bar main (.*)", program.stderr())
 
 
 def test_a_window_on_another_host_names_it_and_leads_back_to_the_panel(ostrelka, panel, x11):
-    program, page, window = start_on_panel(ostrelka, panel, x11, TIMELINE)
+    program, page, window = start_on_panel(ostrelka, panel, x11, TRACE)
     tasks = panel.navigate(page, panel.panel_url("/gorevler"))
     assert origin_bar_moments(program) == [], "no bar on the panel"
 
@@ -275,7 +275,7 @@ def test_a_window_on_another_host_names_it_and_leads_back_to_the_panel(ostrelka,
     wait_for(lambda: origin_bar_moments(program)[-1:] == ["Sertifika hatası · sahte.localhost"],
              lambda: f"the certificate error mark: {origin_bar_moments(program)}")
 
-    button = re.findall(r"ostrelka-timeline \S+ origin-bar-button main (\d+) (\d+)",
+    button = re.findall(r"ostrelka-trace \S+ origin-bar-button main (\d+) (\d+)",
                         program.stderr())[-1]
     since = panel.events()[-1]["seq"]
     x11.click(window, int(button[0]), int(button[1]))
@@ -352,7 +352,7 @@ DROP_PAGE = """
 
 def test_a_file_dropped_beside_the_upload_area_opens_nothing_and_on_it_reaches_the_page(
         ostrelka, panel, x11, home, tmp_path):
-    program, page, window = start_on_panel(ostrelka, panel, x11, TIMELINE)
+    program, page, window = start_on_panel(ostrelka, panel, x11, TRACE)
     dropped = tmp_path / "tuzak.html"
     dropped.write_text("<script>fetch('file:///etc/passwd')</script><p>yerel sayfa</p>")
     assert panel.run(page, DROP_PAGE)["ok"]

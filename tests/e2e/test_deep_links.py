@@ -27,7 +27,7 @@ def start_on_panel(ostrelka, panel, x11):
     return program, page, window
 
 
-def hand_over(ostrelka, *arguments):
+def hand_off(ostrelka, *arguments):
     """A later launch; it must end by itself, with status 0 and no window."""
     later = ostrelka(*arguments)
     assert later.wait_exit() == 0, later.stderr()
@@ -75,7 +75,7 @@ def test_link_reaches_a_minimized_panel_page_through_its_function_or_its_locatio
     panel.run(page, RECORD_TARGETS)
     minimize(x11, program, window)
 
-    hand_over(ostrelka, "ostrelka://mesajlar#son")
+    hand_off(ostrelka, "ostrelka://mesajlar#son")
 
     delivered = panel.wait_event(tur="hedef")
     assert delivered["hedef"] == panel.panel_url("/mesajlar#son")
@@ -85,7 +85,7 @@ def test_link_reaches_a_minimized_panel_page_through_its_function_or_its_locatio
 
     # A page without the function is sent to the target instead.
     other = panel.navigate(page, panel.panel_url("/takvim"))
-    hand_over(ostrelka, "ostrelka://gorevler/12")
+    hand_off(ostrelka, "ostrelka://gorevler/12")
     moved = panel.wait_load(url=panel.panel_url("/gorevler/12"))
     assert moved["sayfa"] != other["sayfa"]
     assert len(panel.events(tur="hedef")) == 1
@@ -98,7 +98,7 @@ def test_later_launch_without_a_usable_link_only_brings_the_window_forward(ostre
     for arguments in [(), ("ostrelka://gorevler", "ostrelka://takvim"), ("ostrelka://../gorevler",),
                       ("https://panel.localhost/gorevler",)]:
         minimize(x11, program, window)
-        hand_over(ostrelka, *arguments)
+        hand_off(ostrelka, *arguments)
         expect_forward(x11, program, window)
         assert no_pending_target(panel, page), arguments
 
@@ -177,7 +177,7 @@ def test_after_the_first_instance_is_killed_the_next_launch_starts_afresh(ostrel
 
     # ... and it is the instance later launches now find.
     minimize(x11, program, window)
-    hand_over(ostrelka)
+    hand_off(ostrelka)
     expect_forward(x11, program, window)
 
 

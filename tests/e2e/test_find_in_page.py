@@ -8,7 +8,7 @@ import subprocess
 
 from harness import wait_for
 
-TIMELINE = {"OSTRELKA_TIMELINE": "1"}
+TRACE = {"OSTRELKA_TRACE": "1"}
 WORD = "kavun"
 # Five matches so far apart that only the active one is in view, each in an element of its own.
 PAGE = "".join(f'<p id="k{n}" style="margin-bottom:3000px; font-size:40px">dilim {WORD} {n}</p>'
@@ -17,7 +17,7 @@ ACTIVE_MATCH = (255, 150, 50)  # the engine's orange behind the active match
 
 
 def last_count(program, label="main"):
-    found = re.findall(rf"ostrelka-timeline \S+ find {label} (\d+/\d+)", program.stderr())
+    found = re.findall(rf"ostrelka-trace \S+ find {label} (\d+/\d+)", program.stderr())
     return found[-1] if found else None
 
 
@@ -51,7 +51,7 @@ def highlighted_pixels(x11, window, path):
 
 
 def test_find_counts_steps_and_clears(ostrelka, panel, x11, tmp_path):
-    program = ostrelka(environment=TIMELINE)
+    program = ostrelka(environment=TRACE)
     page = panel.wait_load(url=panel.panel_url("/panel"))
     [window] = program.wait_windows(x11, 1)
     assert panel.run(page, f"document.body.innerHTML = {PAGE!r}; return 1;")["ok"]

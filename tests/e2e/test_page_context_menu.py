@@ -13,7 +13,7 @@ import zlib
 from harness import wait_for
 from harness.page_input import click_element
 
-TIMELINE = {"OSTRELKA_TIMELINE": "1"}
+TRACE = {"OSTRELKA_TRACE": "1"}
 
 
 def red_square_png(size=40):
@@ -37,7 +37,7 @@ FIELD_ENTRIES = ["Geri al", "Yinele", "Kes", "Kopyala", "Yapıştır", "Tümün�
 
 
 def menus_shown(program):
-    return re.findall(r"ostrelka-timeline \S+ context-menu (.*)", program.stderr())
+    return re.findall(r"ostrelka-trace \S+ context-menu (.*)", program.stderr())
 
 
 def right_click(program, panel, x11, window, page, selector):
@@ -61,7 +61,7 @@ def clipboard(x11, target="UTF8_STRING"):
 
 
 def test_entries_follow_what_is_under_the_pointer_and_act(ostrelka, panel, x11, home):
-    program = ostrelka(environment=TIMELINE)
+    program = ostrelka(environment=TRACE)
     page = panel.wait_load(url=panel.panel_url("/panel"))
     [window] = program.wait_windows(x11, 1)
     assert panel.run(page, f"document.body.innerHTML = {PAGE!r}; return 1;")["ok"]

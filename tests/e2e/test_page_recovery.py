@@ -12,14 +12,14 @@ import time
 
 from harness import wait_for
 
-TIMELINE = {"OSTRELKA_TIMELINE": "1"}
+TRACE = {"OSTRELKA_TRACE": "1"}
 STOPPED_PAGE = re.compile(r"load-finished ostrelka-yerel://uygulama/index\.html\?sorun=cokme&")
 
 
 def renderer(program, label, other_than=()):
     """The newest renderer process the program reported for the window `label`."""
     def newest():
-        found = re.findall(rf"ostrelka-timeline \S+ renderer {re.escape(label)} (\d+)",
+        found = re.findall(rf"ostrelka-trace \S+ renderer {re.escape(label)} (\d+)",
                            program.stderr())
         pids = [int(pid) for pid in found if int(pid) not in other_than]
         return pids[-1] if pids else None
@@ -36,7 +36,7 @@ def latest_seq(panel):
 
 
 def start_on_panel(ostrelka, panel, environment=None):
-    program = ostrelka(environment=dict(TIMELINE, **(environment or {})))
+    program = ostrelka(environment=dict(TRACE, **(environment or {})))
     return program, panel.wait_load(url=panel.panel_url("/panel"))
 
 

@@ -14,12 +14,12 @@ VIEW_TEXT = ("(() => { const view = document.getElementById('erisilemiyor');"
              " || !view) return null;"
              " return [view.hidden, view.querySelector('h1').textContent,"
              " document.getElementById('simdi-dene').textContent]; })()")
-MOMENT = re.compile(r"ostrelka-timeline (\S+) (\S+) (\S+)")
+MOMENT = re.compile(r"ostrelka-trace (\S+) (\S+) (\S+)")
 
 
 def start(ostrelka):
     devtools = DevTools()
-    program = ostrelka(environment=dict(devtools.environment(), OSTRELKA_TIMELINE="1"))
+    program = ostrelka(environment=dict(devtools.environment(), OSTRELKA_TRACE="1"))
     return program, devtools
 
 

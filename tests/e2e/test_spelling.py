@@ -12,12 +12,12 @@ import pytest
 
 from harness import wait_for
 
-TIMELINE = {"OSTRELKA_TIMELINE": "1", "LANG": "tr_TR.UTF-8"}
+TRACE = {"OSTRELKA_TRACE": "1", "LANG": "tr_TR.UTF-8"}
 FIELD = '<div id="alan" contenteditable="true" spellcheck="true" style="font-size:24px">x</div>'
 
 
 def menus_shown(program):
-    return re.findall(r"ostrelka-timeline \S+ context-menu (.*)", program.stderr())
+    return re.findall(r"ostrelka-trace \S+ context-menu (.*)", program.stderr())
 
 
 def type_keys(x11, *keys):
@@ -58,7 +58,7 @@ def field_text(panel, page):
 
 @pytest.mark.parametrize("misspelled, meant", [("merhba", "merhaba"), ("speling", "spelling")])
 def test_a_misspelled_word_gets_its_dictionarys_suggestions(ostrelka, panel, x11, misspelled, meant):
-    program = ostrelka(environment=TIMELINE)
+    program = ostrelka(environment=TRACE)
     page = panel.wait_load(url=panel.panel_url("/panel"))
     [window] = program.wait_windows(x11, 1)
     assert panel.run(page, f"document.body.innerHTML = {FIELD!r}; return 1;")["ok"]

@@ -176,11 +176,11 @@ def test_maximizing_keeps_the_normal_size_and_place_for_the_next_run(ostrelka, p
     wait_placed(x11, window, (100, 80, 1200, 800))
 
 
-def test_an_invisible_record_is_placed_but_not_shown_by_the_facility(ostrelka, panel, x11, home):
+def test_an_invisible_record_is_placed_but_not_shown_by_placement(ostrelka, panel, x11, home):
     write_file(home, pretty({"main": record(visible=False)}))
     program, page, [window] = start(ostrelka, panel, x11)
 
-    # The window factory shows every window it makes; the record only keeps the facility from
+    # The window factory shows every window it makes; the record only keeps placement from
     # showing it a second time, and its placement still applies.
     wait_placed(x11, window, (100, 80, 1200, 800))
     x11.close(window)

@@ -116,7 +116,7 @@ def test_new_window_requests_for_other_addresses_go_to_the_browser_or_nowhere(
     open_window(panel, page, foreign)
 
     calls = wait_for(lambda: home.xdg_open_calls() if len(home.xdg_open_calls()) >= 2 else None,
-                     "the two hand-overs to the browser")
+                     "the two handoffs to the browser")
     settle(panel, page)
     assert calls == [[panel.url("panel", "/panel", scheme="http", port_name="http")], [foreign]]
     assert program.windows(x11) == [window]
@@ -141,7 +141,7 @@ def test_blank_target_and_modified_clicks_reach_the_new_window_policy(
         program.wait_windows(x11, 2)
         assert home.xdg_open_calls() == []
     else:
-        wait_for(home.xdg_open_calls, "the hand-over to the browser")
+        wait_for(home.xdg_open_calls, "the handoff to the browser")
         assert home.xdg_open_calls() == [[panel.url("website", "/haber")]]
         settle(panel, windows_page)
         assert program.windows(x11) == [main]
@@ -156,7 +156,7 @@ def test_google_sign_in_opens_the_profile_page_in_the_browser_instead(
 
     panel.run(page, f"setTimeout(() => location.assign({json.dumps(target)}), 0); return null;")
 
-    wait_for(home.xdg_open_calls, "the hand-over of the profile page")
+    wait_for(home.xdg_open_calls, "the handoff of the profile page")
     assert home.xdg_open_calls() == [[panel.panel_url("/profil")]]
     still = panel.run(page, "return location.href;")
     assert still["value"] == panel.panel_url("/panel"), "the window stays on its page"

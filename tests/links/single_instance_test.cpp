@@ -119,7 +119,7 @@ TEST_F(InstanceFolder, ASocketLeftByACrashedInstanceDoesNotBlockTheNextOne) {
     }
     auto guard = claim_first();
     auto served = std::async(std::launch::async, serve_one, guard.listening_socket(), true);
-    EXPECT_TRUE(hand_over(folder, {"/", {"ostrelka"}, {}}).ok());
+    EXPECT_TRUE(hand_off(folder, {"/", {"ostrelka"}, {}}).ok());
     EXPECT_TRUE(served.get().has_value());
 }
 
@@ -129,7 +129,7 @@ TEST_F(InstanceFolder, HandsTheCommandLineOverAndWaitsForTheAnswer) {
                                  {"/usr/bin/ostrelka", "ostrelka://gorevler"},
                                  {"shell/ostrelka/4_TIME99", ""}};
     auto served = std::async(std::launch::async, serve_one, guard.listening_socket(), true);
-    EXPECT_TRUE(hand_over(folder, sent).ok());
+    EXPECT_TRUE(hand_off(folder, sent).ok());
     auto received = served.get();
     ASSERT_TRUE(received.has_value());
     EXPECT_EQ(received->working_directory, sent.working_directory);
@@ -145,18 +145,18 @@ TEST_F(InstanceFolder, WorksInAFolderTooDeepForASocketPath) {
     auto& guard = std::get<InstanceGuard>(*claimed);
     EXPECT_TRUE(fs::is_socket(deep + "/com.dorvane.ostrelka-siw"));
     auto served = std::async(std::launch::async, serve_one, guard.listening_socket(), true);
-    EXPECT_TRUE(hand_over(deep, {"/", {"ostrelka", "ostrelka://takvim"}, {}}).ok());
+    EXPECT_TRUE(hand_off(deep, {"/", {"ostrelka", "ostrelka://takvim"}, {}}).ok());
     EXPECT_TRUE(served.get().has_value());
 }
 
-TEST_F(InstanceFolder, HandOverGivesUpWithoutAnInstanceOrWithoutAnAnswer) {
-    const HandOverTiming quick{3, 1ms, 200ms};
-    EXPECT_FALSE(hand_over(folder, {"/", {"ostrelka"}, {}}, quick).ok());
+TEST_F(InstanceFolder, HandoffGivesUpWithoutAnInstanceOrWithoutAnAnswer) {
+    const HandoffTiming quick{3, 1ms, 200ms};
+    EXPECT_FALSE(hand_off(folder, {"/", {"ostrelka"}, {}}, quick).ok());
 
     auto guard = claim_first();
     const auto started = std::chrono::steady_clock::now();
     auto handed_over = std::async(std::launch::async, [&] {
-        return hand_over(folder, {"/", {"ostrelka"}, {}}, quick);
+        return hand_off(folder, {"/", {"ostrelka"}, {}}, quick);
     });
     // Accept and read, but never answer, keeping the connection open.
     pollfd entry{guard.listening_socket(), POLLIN, 0};

@@ -1,5 +1,5 @@
 // The run's end: only a run that was set up does the orderly exit work. Each case starts the real
-// shell with the window-placement facility, on the offscreen platform, in a throwaway config
+// shell with window placement as a lifecycle hook, on the offscreen platform, in a throwaway config
 // folder.
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include <string>
 
 #include "shell/startup/application.h"
-#include "shell/startup/facilities.h"
+#include "shell/startup/lifecycle_hooks.h"
 #include "support/scratch_folder.h"
 
 namespace ostrelka::shell {
@@ -39,7 +39,7 @@ class ApplicationEnd : public ::testing::Test {
         static char name[] = "ostrelka";
         static char* arguments[] = {name, nullptr};
         Application application(1, arguments);
-        application.register_facility(make_window_placement_facility());
+        application.register_lifecycle_hook(make_window_placement_hook());
         application.install_setup(std::move(setup));
         EXPECT_TRUE(application.build());
         return application.run();

@@ -1,4 +1,4 @@
-// In-memory stand-in for the Qt shell: records what the core asks of windows and facilities.
+// In-memory stand-in for the Qt shell: records what the core asks of windows and desktop services.
 #pragma once
 
 #include <atomic>

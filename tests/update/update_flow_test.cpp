@@ -43,8 +43,8 @@ class UpdateFlow : public ::testing::Test {
                                 1 << 20,
                                 [this](const fs::path& package) -> Expected<Installation> {
                                     handed_off_.push_back(package);
-                                    return install_or_hand_over(package, package_manager_,
-                                                                default_handler_);
+                                    return install_or_hand_off(package, package_manager_,
+                                                               default_handler_);
                                 },
                                 &gate_,
                                 start_transfer_};

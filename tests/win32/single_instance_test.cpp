@@ -60,7 +60,7 @@ Finished run_later_launch(const std::string& identifier, const std::wstring& arg
 class RunningInstance : public testing::Test {
   protected:
     void claim() {
-        auto outcome = claim_or_hand_over(
+        auto outcome = claim_or_hand_off(
             instance_names(identifier_), LaunchCommandLine{"C:\\", {"first.exe"}, {}},
             [this](const LaunchCommandLine& handoff) { received_.push_back(handoff); });
         ASSERT_TRUE(outcome) << outcome.error().message;

@@ -1,5 +1,5 @@
 // The Win32 layer's other system calls, against Wine's prefix: registry, known folders, the
-// placement file's replacement, the shell hand-overs and idle time.
+// placement file's replacement, the shell handoffs and idle time.
 #include <windows.h>
 
 #include <gtest/gtest.h>

@@ -192,7 +192,7 @@ def test_update_starts_the_installer_with_the_launch_arguments_and_ends(panel, p
     run = program("ostrelka://gorevler", record=record)
     run.process.stdin.write(b"guncelle\n")
     run.process.stdin.flush()
-    # The process ends with the hand-over, without an answer.
+    # The process ends with the handoff, without an answer.
     assert run.process.wait(180) == 0
     assert run.lines.empty()
     command_line = recorded_command_line(record)

@@ -13,13 +13,13 @@
 
 namespace {
 
-// A later launch with identifier `argv[2]`: 0 after a hand-over (found or not), as the program
+// A later launch with identifier `argv[2]`: 0 after a handoff (found or not), as the program
 // ends; kBecameFirst when no instance ran.
 int play_later_launch(const std::string& identifier) {
     using namespace ostrelka::win32;
     const ostrelka::LaunchCommandLine launch{
         working_directory_or_empty(), command_line_arguments(), {}};
-    auto outcome = claim_or_hand_over(instance_names(identifier), launch, {});
+    auto outcome = claim_or_hand_off(instance_names(identifier), launch, {});
     if (!outcome) return ostrelka::test::kFailed;
     return std::holds_alternative<HandedOver>(*outcome) ? 0 : ostrelka::test::kBecameFirst;
 }

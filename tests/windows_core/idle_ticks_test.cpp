@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace ostrelka::windows {
+namespace ostrelka::windows_core {
 namespace {
 
 TEST(IdleTicks, SubtractsAcrossTheCountersWrapAround) {
@@ -13,4 +13,4 @@ TEST(IdleTicks, SubtractsAcrossTheCountersWrapAround) {
 }
 
 }  // namespace
-}  // namespace ostrelka::windows
+}  // namespace ostrelka::windows_core

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace ostrelka::windows {
+namespace ostrelka::windows_core {
 namespace {
 
 using Parameters = std::vector<std::string>;
@@ -76,4 +76,4 @@ TEST(InstallerCommand, MsiRunsMsiexecWithAutolaunch) {
 }
 
 }  // namespace
-}  // namespace ostrelka::windows
+}  // namespace ostrelka::windows_core

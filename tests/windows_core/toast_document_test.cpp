@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace ostrelka::windows {
+namespace ostrelka::windows_core {
 namespace {
 
 TEST(ToastDocument, HoldsTitleAndTextAsElementContentSilently) {
@@ -42,4 +42,4 @@ TEST(ToastDocument, CharactersXmlCannotCarryNeverReachIt) {
 }
 
 }  // namespace
-}  // namespace ostrelka::windows
+}  // namespace ostrelka::windows_core

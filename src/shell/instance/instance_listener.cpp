@@ -8,7 +8,7 @@ namespace {
 
 // A later launch stops waiting after this long, so a connection that has not sent its frame by
 // then is of no use to anyone; dropping it keeps silent clients from piling up.
-constexpr std::chrono::milliseconds kSessionDeadline = links::HandOverTiming{}.answer_wait;
+constexpr std::chrono::milliseconds kSessionDeadline = links::HandoffTiming{}.answer_wait;
 // A launch of an older version sends no activation frame and keeps its side open; after its
 // command line, nothing that has not come within this time is coming.
 constexpr std::chrono::milliseconds kActivationWait{200};
@@ -41,7 +41,7 @@ HandoffSession::HandoffSession(links::HandoffConnection connection, LaterLaunchH
     connect(&deadline_, &QTimer::timeout, this, &HandoffSession::finish);
     deadline_.start(kSessionDeadline);
     activation_wait_.setSingleShot(true);
-    connect(&activation_wait_, &QTimer::timeout, this, &HandoffSession::hand_over);
+    connect(&activation_wait_, &QTimer::timeout, this, &HandoffSession::hand_off);
     // The frame may have arrived with the connection.
     QMetaObject::invokeMethod(this, &HandoffSession::read_available, Qt::QueuedConnection);
 }
@@ -58,12 +58,12 @@ void HandoffSession::read_available() {
             finish();
             return;
         case links::HandoffConnection::Progress::received:
-            hand_over();
+            hand_off();
             return;
     }
 }
 
-void HandoffSession::hand_over() {
+void HandoffSession::hand_off() {
     notifier_.setEnabled(false);
     // A frame of a format we do not know is answered all the same, unused.
     if (auto handoff = connection_.handoff()) on_handoff_(*handoff);

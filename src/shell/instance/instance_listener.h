@@ -34,12 +34,12 @@ class HandoffSession : public QObject {
     Q_OBJECT
 
   public:
-    HandoffSession(links::HandoffConnection connection,
-                   LaterLaunchHandler on_handoff, QObject* parent);
+    HandoffSession(links::HandoffConnection connection, LaterLaunchHandler on_handoff,
+                   QObject* parent);
 
   private:
     void read_available();
-    void hand_over();
+    void hand_off();
     void finish();
 
     // Declared first so that it is destroyed last: the notifier must go before the socket closes.

@@ -13,7 +13,7 @@ enum class CredentialsAsker { site, proxy };
 // waits for the user. "Giriş" puts what was typed into `authenticator`; "Vazgeç" or closing the
 // dialog makes it null, which fails the request, and the page shows the server's own answer.
 // What was typed is never logged; only a proxy's sign-in is kept, in memory, for the updater
-// (desktop/system_proxy.h).
+// (desktop_services/system_proxy.h).
 void ask_for_credentials(QWidget* parent, CredentialsAsker asker, const QString& host,
                          QAuthenticator* authenticator);
 

@@ -10,9 +10,9 @@
 #include <utility>
 #include <variant>
 
-#include "shell/common/startup_timeline.h"
+#include "shell/common/program_trace.h"
 #include "shell/common/url_conversion.h"
-#include "shell/page/local_origin.h"
+#include "shell/page/local_scheme.h"
 #include "shell/page/panel_page.h"
 
 namespace ostrelka::shell {
@@ -54,7 +54,7 @@ void BridgeEndpoint::call(const QString& document, double id, const QString& com
                           const QString& args) {
     // The page is judged by the document its main frame runs now, not by what the script claims.
     const QUrl current = document_address(*page_);
-    if (startup_timeline_wanted()) mark_startup_moment("bridge-call " + command.toStdString());
+    if (trace_wanted()) trace("bridge-call " + command.toStdString());
     bridge::BridgeCaller caller;
     caller.window_label = window_label_;
     caller.local_page = is_local_page(current);
@@ -69,8 +69,8 @@ void BridgeEndpoint::call(const QString& document, double id, const QString& com
             if (self &&
                 self->routing_.may_answer(source, origin_of(document_address(*self->page_)))) {
                 emit self->answered(document, id, accepted, value);
-                if (startup_timeline_wanted()) {
-                    mark_startup_moment("bridge-answer " + command.toStdString());
+                if (trace_wanted()) {
+                    trace("bridge-answer " + command.toStdString());
                 }
             }
         };

@@ -6,7 +6,7 @@
 #include <QWebEngineHistory>
 #include <QWebEngineView>
 
-#include "shell/common/startup_timeline.h"
+#include "shell/common/program_trace.h"
 #include "shell/common/url_conversion.h"
 #include "web/panel_address.h"
 
@@ -24,7 +24,7 @@ void add_page_action(QMenu& menu, QWebEnginePage& page, const QString& text,
                      [page = &page, action] { page->triggerAction(action); });
 }
 
-// The entries without the "&" of their access keys, for the timeline.
+// The entries without the "&" of their access keys, for the trace.
 std::string entry_texts(const QMenu& menu) {
     std::string texts;
     for (const auto* action : menu.actions()) {
@@ -46,7 +46,7 @@ PageContextMenu::PageContextMenu(QWebEngineView& view, ShellContext shell)
 void PageContextMenu::show_at(QPoint position) {
     QMenu* menu = build();
     if (menu == nullptr) return;
-    if (startup_timeline_wanted()) mark_startup_moment("context-menu " + entry_texts(*menu));
+    if (trace_wanted()) trace("context-menu " + entry_texts(*menu));
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(view_.mapToGlobal(position));
 }
@@ -69,7 +69,7 @@ QMenu* PageContextMenu::build() {
 
     const QUrl link = request->linkUrl();
     if (link.isValid()) {
-        if (web::external_hand_over_address(serialized(link))) {
+        if (web::external_handoff_address(serialized(link))) {
             connect(menu->addAction(QStringLiteral("Bağlantıyı tarayıcıda &aç")),
                     &QAction::triggered, this,
                     [this, link] { web::open_externally(shell_, serialized(link)); });

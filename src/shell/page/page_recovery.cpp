@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "shell/page/local_origin.h"
+#include "shell/page/local_scheme.h"
 #include "shell/page/panel_page.h"
 #include "web/load_failure.h"
 
@@ -97,7 +97,7 @@ void PageRecovery::loading_changed(const QWebEngineLoadingInfo& loading) {
         }
         return;
     }
-    if (!is_panel_page(address)) return;
+    if (!is_panel_address(address)) return;
     const auto failure = web::classify_load_failure(load_error(loading));
     if (!failure) {
         if (loading.status() == QWebEngineLoadingInfo::LoadSucceededStatus) panel_failures_ = 0;

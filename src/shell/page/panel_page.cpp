@@ -7,7 +7,7 @@
 
 namespace ostrelka::shell {
 
-bool is_panel_page(const QUrl& address) {
+bool is_panel_address(const QUrl& address) {
     const auto parsed = from_qurl(address);
     return parsed && web::is_panel_address(*parsed);
 }

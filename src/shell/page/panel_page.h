@@ -7,7 +7,7 @@
 
 namespace ostrelka::shell {
 
-bool is_panel_page(const QUrl& address);
+bool is_panel_address(const QUrl& address);
 
 // The address of the document that the page's main frame runs, by which the page is judged. The
 // address bar (QWebEnginePage::url) shows the target of a navigation the program starts (a menu

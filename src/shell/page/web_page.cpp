@@ -16,13 +16,13 @@
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
-#include "shell/common/startup_timeline.h"
+#include "shell/common/program_trace.h"
 #include "shell/common/url_conversion.h"
-#include "shell/desktop/system_proxy.h"
+#include "shell/desktop_services/system_proxy.h"
 #include "shell/page/authentication_dialog.h"
 #include "shell/page/hang_watch.h"
 #include "shell/page/leave_page_dialog.h"
-#include "shell/page/local_origin.h"
+#include "shell/page/local_scheme.h"
 #include "shell/page/page_scripts.h"
 #include "shell/page/panel_page.h"
 
@@ -41,11 +41,11 @@ WebPage::WebPage(QWebEngineProfile* profile, QObject* parent, const WindowSpec& 
     new HangWatch(this);
 
     connect(this, &QWebEnginePage::newWindowRequested, this, &WebPage::on_new_window_requested);
-    if (startup_timeline_wanted()) {
+    if (trace_wanted()) {
         // Which process draws which window, too: the benchmarks weigh them, the tests end them.
         connect(this, &QWebEnginePage::loadFinished, this, [this, label = spec.label] {
-            mark_startup_moment("load-finished " + serialized(url()));
-            mark_startup_moment("renderer " + label + " " + std::to_string(renderProcessPid()));
+            trace("load-finished " + serialized(url()));
+            trace("renderer " + label + " " + std::to_string(renderProcessPid()));
         });
     }
     answer_page_requests();
@@ -63,7 +63,7 @@ WebPage::WebPage(QWebEngineProfile* profile, QObject* parent, const WindowSpec& 
 // addresses from its local scheme.
 void WebPage::admit_by_document() {
     const QUrl document = document_address(*this);
-    const bool panel = is_panel_page(document);
+    const bool panel = is_panel_address(document);
     // Asked often during a load; the renderer hears of a change only.
     const auto admit = [this](QWebEngineSettings::WebAttribute attribute, bool on) {
         if (settings()->testAttribute(attribute) != on) settings()->setAttribute(attribute, on);
@@ -75,7 +75,7 @@ void WebPage::admit_by_document() {
 }
 
 bool WebPage::runs_panel_document() const {
-    return is_panel_page(document_address(*this));
+    return is_panel_address(document_address(*this));
 }
 
 void WebPage::answer_page_requests() {
@@ -93,8 +93,7 @@ void WebPage::answer_page_requests() {
                 setFeaturePermission(origin, feature, PermissionDeniedByUser);
             });
 #endif
-    // Full screen is the window's to answer (window/page_full_screen). Storage quota requests
-    // ended with Qt 6.5, whose engine no longer makes them.
+    // Storage quota requests ended with Qt 6.5, whose engine no longer makes them.
 #if QT_VERSION < QT_VERSION_CHECK(6, 5, 0)
     connect(this, &QWebEnginePage::quotaRequested, this,
             [](QWebEngineQuotaRequest request) { request.reject(); });
@@ -137,8 +136,8 @@ bool WebPage::javaScriptConfirm(const QUrl& origin, const QString& message) {
 
 bool WebPage::acceptNavigationRequest(const QUrl& address, NavigationType type,
                                       bool is_main_frame) {
-    if (is_main_frame && startup_timeline_wanted()) {
-        mark_startup_moment("navigation " + serialized(address));
+    if (is_main_frame && trace_wanted()) {
+        trace("navigation " + serialized(address));
     }
     if (!on_navigation_)
         return QWebEnginePage::acceptNavigationRequest(address, type, is_main_frame);

@@ -9,8 +9,8 @@
 #include "common/identity.h"
 #include "links/single_instance.h"
 #include "shell/common/product_mark.h"
-#include "shell/common/startup_timeline.h"
-#include "shell/page/local_origin.h"
+#include "shell/common/program_trace.h"
+#include "shell/page/local_scheme.h"
 #include "shell/qt_shell.h"
 #include "shell/startup/display_check.h"
 #include "shell/startup/engine_switches.h"
@@ -32,8 +32,8 @@ Application::Application(int argc, char** argv)
 
 Application::~Application() = default;
 
-void Application::register_facility(std::unique_ptr<Facility> facility) {
-    facilities_.push_back(std::move(facility));
+void Application::register_lifecycle_hook(std::unique_ptr<LifecycleHook> hook) {
+    lifecycle_hooks_.push_back(std::move(hook));
 }
 
 void Application::install_dispatcher(BridgeDispatcher dispatcher) {
@@ -45,10 +45,10 @@ void Application::install_setup(SetupSequence setup) {
 }
 
 Status Application::build() {
-    mark_startup_moment("program");
+    trace("program");
     const std::vector<std::string> arguments(argv_, argv_ + argc_);
-    for (const auto& facility : facilities_) {
-        if (auto status = facility->start_before_gui(arguments); !status) return status;
+    for (const auto& hook : lifecycle_hooks_) {
+        if (auto status = hook->start_before_gui(arguments); !status) return status;
     }
     const auto platform = choose_display_platform();
     if (!platform) return platform.error();
@@ -62,7 +62,7 @@ Status Application::build() {
         const NoOpenGlIntegration no_open_gl(software_drawing);
         application_ = std::make_unique<QApplication>(argc_, argv_);
     }
-    mark_startup_moment("application");
+    trace("application");
     if (!platform->empty()) unsetenv("QT_QPA_PLATFORM");
     QApplication::setApplicationName(QLatin1String(identity::kPackageName));
     QApplication::setApplicationVersion(QLatin1String(identity::kVersion));
@@ -71,11 +71,11 @@ Status Application::build() {
     new OrderlyExit(application_.get());
 
     shell_ = std::make_shared<QtShell>(
-        [this] { return web_profile(); }, dispatcher_, facilities_,
+        [this] { return web_profile(); }, dispatcher_, lifecycle_hooks_,
         // Qt itself gives the first window the focus with this launch's own token.
         LaunchCommandLine{links::working_directory_or_empty(), arguments, {}});
-    for (const auto& facility : facilities_) {
-        if (auto status = facility->start(*shell_); !status) return status;
+    for (const auto& hook : lifecycle_hooks_) {
+        if (auto status = hook->start(*shell_); !status) return status;
     }
     return {};
 }
@@ -89,7 +89,7 @@ Expected<QWebEngineProfile*> Application::web_profile() {
     auto profile = make_web_profile(nullptr, [this] { return shell_->start_transfer(); });
     if (!profile) return profile.error();
     profile_ = *profile;
-    mark_startup_moment("web-profile");
+    trace("web-profile");
     return profile_;
 }
 
@@ -97,7 +97,7 @@ int Application::run() {
     bool set_up = false;
     QTimer::singleShot(0, application_.get(), [this, &set_up] {
         set_up = static_cast<bool>(setup_(shell_));
-        mark_startup_moment("setup-done");
+        trace("setup-done");
         if (!set_up) QCoreApplication::exit(EXIT_FAILURE);
     });
     const int status = application_->exec();
@@ -111,12 +111,12 @@ int Application::run() {
 void Application::shut_down(bool orderly) {
     shell_->stop();
     // Only a run that was set up ends in order (the placement file is saved then); after a failed
-    // setup the facilities merely let go of what would outlive the process.
-    for (const auto& facility : facilities_ | std::views::reverse) {
+    // setup the lifecycle hooks merely let go of what would outlive the process.
+    for (const auto& hook : lifecycle_hooks_ | std::views::reverse) {
         if (orderly) {
-            facility->exiting(*shell_);
+            hook->exiting(*shell_);
         } else {
-            facility->ending_at_once(*shell_);
+            hook->ending_at_once(*shell_);
         }
     }
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "common/expected.h"
-#include "shell/common/facility.h"
+#include "shell/common/lifecycle_hook.h"
 #include "shell/page/bridge_endpoint.h"
 #include "shell_interface/shell_context.h"
 
@@ -25,11 +25,11 @@ class Application {
     Application(int argc, char** argv);
     ~Application();
 
-    void register_facility(std::unique_ptr<Facility> facility);
+    void register_lifecycle_hook(std::unique_ptr<LifecycleHook> hook);
     void install_dispatcher(BridgeDispatcher dispatcher);
     void install_setup(SetupSequence setup);
 
-    // Creates the event loop and starts the facilities in registration order.
+    // Creates the event loop and starts the lifecycle hooks in registration order.
     Status build();
 
     // Runs the event loop; the setup sequence runs once it is ready. A failed setup sequence ends
@@ -46,7 +46,7 @@ class Application {
     // (Qt takes its own out of argv).
     std::string executable_;
     std::vector<std::string> launch_arguments_;
-    std::vector<std::unique_ptr<Facility>> facilities_;
+    std::vector<std::unique_ptr<LifecycleHook>> lifecycle_hooks_;
     BridgeDispatcher dispatcher_;
     SetupSequence setup_;
     std::unique_ptr<QApplication> application_;

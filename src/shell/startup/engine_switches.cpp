@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "common/build_config.h"
-#include "shell/desktop/gnome_proxy_settings.h"
+#include "shell/desktop_services/gnome_proxy_settings.h"
 #include "web/engine_network_arguments.h"
 
 namespace ostrelka::shell {

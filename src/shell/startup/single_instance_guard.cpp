@@ -14,7 +14,7 @@ Status SingleInstanceGuard::start_before_gui(const std::vector<std::string>& arg
         guard_.emplace(std::move(*kept));
         return {};
     }
-    auto claimed = links::claim_or_hand_over(*folder, arguments);
+    auto claimed = links::claim_or_hand_off(*folder, arguments);
     if (!claimed) return claimed.error();
     // Nothing else of the program has started, so there is nothing more to clean up.
     if (std::holds_alternative<links::HandedOver>(*claimed)) std::exit(EXIT_SUCCESS);

@@ -6,11 +6,11 @@
 #include <optional>
 
 #include "links/single_instance.h"
-#include "shell/common/facility.h"
+#include "shell/common/lifecycle_hook.h"
 
 namespace ostrelka::shell {
 
-class SingleInstanceGuard final : public Facility {
+class SingleInstanceGuard final : public LifecycleHook {
   public:
     Status start_before_gui(const std::vector<std::string>& arguments) override;
     Status start(QtShell& shell) override;

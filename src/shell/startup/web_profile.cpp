@@ -8,7 +8,7 @@
 #include <QWebEngineSettings>
 
 #include "common/identity.h"
-#include "shell/page/local_origin.h"
+#include "shell/page/local_scheme.h"
 #include "shell/page/page_scripts.h"
 #include "shell/window/download_bridge.h"
 #include "web/spelling_languages.h"

@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 #include <QWebEngineFullScreenRequest>
 
-#include "shell/common/startup_timeline.h"
+#include "shell/common/program_trace.h"
 #include "shell/page/page_close_guard.h"
 #include "shell/page/page_context_menu.h"
 #include "shell/page/page_recovery.h"
@@ -125,7 +125,7 @@ void BrowserWindow::present(const WindowSpec& spec) {
     show();
     raise();
     activateWindow();
-    mark_startup_moment("window-shown " + label_);
+    trace("window-shown " + label_);
 }
 
 }  // namespace ostrelka::shell

@@ -10,7 +10,7 @@
 #include <QWebEngineFindTextResult>
 #include <QWebEngineView>
 
-#include "shell/common/startup_timeline.h"
+#include "shell/common/program_trace.h"
 #include "shell/page/web_page.h"
 #include "shell/window/browser_window.h"
 
@@ -131,8 +131,8 @@ void FindBar::show_result(const QWebEngineFindTextResult& result) {
     show_count(QStringLiteral("%1/%2").arg(active).arg(total),
                total == 0 ? QStringLiteral("Eşleşme yok")
                           : QStringLiteral("%1 eşleşmeden %2.").arg(total).arg(active));
-    if (startup_timeline_wanted()) {
-        mark_startup_moment("find " + window_.label() + " " + count_->text().toStdString());
+    if (trace_wanted()) {
+        trace("find " + window_.label() + " " + count_->text().toStdString());
     }
 }
 

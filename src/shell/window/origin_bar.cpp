@@ -7,7 +7,7 @@
 #include <QWebEngineCertificateError>
 #include <QWebEngineHistory>
 
-#include "shell/common/startup_timeline.h"
+#include "shell/common/program_trace.h"
 #include "shell/common/url_conversion.h"
 #include "shell/page/panel_page.h"
 #include "shell/page/web_page.h"
@@ -52,7 +52,7 @@ void OriginBar::watch(QWebEnginePage& page) {
 void OriginBar::follow(QWebEnginePage& page) {
     if (&page != window_.page()) return;
     const QUrl document = document_address(page);
-    if (is_panel_page(document)) last_panel_page_ = document;
+    if (is_panel_address(document)) last_panel_page_ = document;
     const QUrl shown = document.isEmpty() ? page.history()->currentItem().url() : document;
     const auto address = from_qurl(shown);
     std::optional<std::string> text;
@@ -67,8 +67,8 @@ void OriginBar::follow(QWebEnginePage& page) {
     if (now == origin_->text() && isVisible() == bool(text)) return;
     origin_->setText(now);
     setVisible(bool(text));
-    if (startup_timeline_wanted()) {
-        mark_startup_moment("origin-bar " + window_.label() + " " + (text ? *text : "-"));
+    if (trace_wanted()) {
+        trace("origin-bar " + window_.label() + " " + (text ? *text : "-"));
     }
 }
 
@@ -82,12 +82,12 @@ void OriginBar::go_back_to_panel() {
 
 // Where the button is, for the end-to-end tests, which click it as a user would.
 bool OriginBar::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == back_ && startup_timeline_wanted() &&
+    if (watched == back_ && trace_wanted() &&
         (event->type() == QEvent::Resize || event->type() == QEvent::Move ||
          event->type() == QEvent::Show)) {
         const auto centre = back_->mapTo(&window_, back_->rect().center());
-        mark_startup_moment("origin-bar-button " + window_.label() + " " +
-                            std::to_string(centre.x()) + " " + std::to_string(centre.y()));
+        trace("origin-bar-button " + window_.label() + " " + std::to_string(centre.x()) + " " +
+              std::to_string(centre.y()));
     }
     return false;
 }

@@ -17,7 +17,7 @@ void PageFullScreen::answer(QWebEngineFullScreenRequest request) {
         end();
         return;
     }
-    if (!is_panel_page(request.origin())) {
+    if (!is_panel_address(request.origin())) {
         request.reject();
         return;
     }

@@ -1,4 +1,4 @@
-// The window-placement facility: every window reopens where the user left it. A window's record
+// Window placement: every window reopens where the user left it. A window's record
 // is applied as soon as the window is on screen, the record follows the window's moves and
 // resizes, and all records are written to the placement file at an orderly exit.
 #pragma once
@@ -13,13 +13,13 @@
 
 #include "placement/follow_settling.h"
 #include "placement/placement_tracker.h"
-#include "shell/common/facility.h"
+#include "shell/common/lifecycle_hook.h"
 
 class QWindow;
 
 namespace ostrelka::shell {
 
-class WindowPlacement final : public QObject, public Facility {
+class WindowPlacement final : public QObject, public LifecycleHook {
   public:
     Status start(QtShell& shell) override;
     void window_created(QtShell& shell, BrowserWindow& window) override;

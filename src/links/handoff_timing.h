@@ -7,7 +7,7 @@
 
 namespace ostrelka::links {
 
-struct HandOverTiming {
+struct HandoffTiming {
     int looks = 40;
     std::chrono::milliseconds between_looks{25};
     std::chrono::milliseconds answer_wait{10'000};

@@ -1,4 +1,4 @@
-#include "shell/desktop/desktop_notifications.h"
+#include "shell/desktop_services/desktop_notifications.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "common/identity.h"
-#include "shell/desktop/file_manager.h"
+#include "shell/desktop_services/file_manager.h"
 
 namespace ostrelka::shell {
 namespace {

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <limits>
 
-#include "desktop/dock_entry.h"
+#include "desktop_rules/dock_entry.h"
 
-namespace ostrelka::desktop {
+namespace ostrelka::desktop_rules {
 namespace {
 
 using std::chrono::milliseconds;
@@ -109,4 +109,4 @@ TEST(DockEntryPublication, ProgressAloneWaitsForItsIntervalEverythingElseGoesAtO
 }
 
 }  // namespace
-}  // namespace ostrelka::desktop
+}  // namespace ostrelka::desktop_rules

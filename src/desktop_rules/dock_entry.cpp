@@ -1,8 +1,8 @@
-#include "desktop/dock_entry.h"
+#include "desktop_rules/dock_entry.h"
 
 #include <algorithm>
 
-namespace ostrelka::desktop {
+namespace ostrelka::desktop_rules {
 
 void DockEntry::set_window_count(const std::string& window, std::uint32_t count) {
     if (count == 0) {
@@ -64,4 +64,4 @@ std::optional<std::chrono::milliseconds> publication_delay(const DockView& publi
     return kProgressInterval - since;
 }
 
-}  // namespace ostrelka::desktop
+}  // namespace ostrelka::desktop_rules

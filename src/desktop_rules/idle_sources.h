@@ -7,7 +7,7 @@
 #include <functional>
 #include <optional>
 
-namespace ostrelka::desktop {
+namespace ostrelka::desktop_rules {
 
 enum class IdleSource {
     // GNOME's compositor counts input of every client, Wayland and Xwayland alike.
@@ -34,4 +34,4 @@ using IdleQuery =
 // The first answer in kIdleSourceOrder, capped to 32 bits; nothing when no source answers.
 std::optional<std::uint32_t> first_idle_answer(const IdleQuery& ask);
 
-}  // namespace ostrelka::desktop
+}  // namespace ostrelka::desktop_rules

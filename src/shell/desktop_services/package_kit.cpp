@@ -1,4 +1,4 @@
-#include "shell/desktop/package_kit.h"
+#include "shell/desktop_services/package_kit.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

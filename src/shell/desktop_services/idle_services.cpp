@@ -1,4 +1,4 @@
-#include "shell/desktop/idle_services.h"
+#include "shell/desktop_services/idle_services.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

@@ -1,4 +1,4 @@
-#include "shell/desktop/gnome_proxy_settings.h"
+#include "shell/desktop_services/gnome_proxy_settings.h"
 
 // GLib's headers only: Qt's keyword macros collide with them.
 #include <gio/gio.h>

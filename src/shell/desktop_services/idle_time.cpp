@@ -1,12 +1,12 @@
-#include "shell/desktop/idle_time.h"
+#include "shell/desktop_services/idle_time.h"
 
 #include <QGuiApplication>
 
 #include <chrono>
 
 // Before Xlib, whose macros (Status, None) would reach into them.
-#include "desktop/idle_sources.h"
-#include "shell/desktop/idle_services.h"
+#include "desktop_rules/idle_sources.h"
+#include "shell/desktop_services/idle_services.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/scrnsaver.h>
@@ -18,15 +18,15 @@
 namespace ostrelka::shell {
 
 std::optional<std::uint32_t> desktop_idle_milliseconds() {
-    return desktop::first_idle_answer(
-        [](desktop::IdleSource source,
+    return desktop_rules::first_idle_answer(
+        [](desktop_rules::IdleSource source,
            std::chrono::milliseconds limit) -> std::optional<std::uint64_t> {
             switch (source) {
-                case desktop::IdleSource::gnome_idle_monitor:
+                case desktop_rules::IdleSource::gnome_idle_monitor:
                     return gnome_idle_milliseconds(limit);
-                case desktop::IdleSource::session_screen_saver:
+                case desktop_rules::IdleSource::session_screen_saver:
                     return screen_saver_idle_milliseconds(limit);
-                case desktop::IdleSource::x11_screen_saver:
+                case desktop_rules::IdleSource::x11_screen_saver:
                     return x11_idle_milliseconds();  // the X server answers at once
             }
             return std::nullopt;

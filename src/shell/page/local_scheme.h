@@ -1,5 +1,5 @@
-// The shell's own origin: a secure custom scheme that serves only the embedded asset table. A page
-// is "local" exactly when it is on this origin.
+// The program's own origin as Qt serves it: a secure custom scheme that serves only the embedded
+// asset table. A page is "local" exactly when it is on this origin.
 #pragma once
 
 #include <QUrl>

@@ -1,4 +1,4 @@
-#include "shell/desktop/file_manager.h"
+#include "shell/desktop_services/file_manager.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -8,7 +8,7 @@
 #include <QStringList>
 #include <QUrl>
 
-#include "shell/desktop/opener.h"
+#include "shell/desktop_services/opener.h"
 
 namespace ostrelka::shell {
 namespace {

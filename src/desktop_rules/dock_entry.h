@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-namespace ostrelka::desktop {
+namespace ostrelka::desktop_rules {
 
 // What the dock entry shows.
 struct DockView {
@@ -58,4 +58,4 @@ std::optional<std::chrono::milliseconds> publication_delay(const DockView& publi
                                                            const DockView& next,
                                                            std::chrono::milliseconds since);
 
-}  // namespace ostrelka::desktop
+}  // namespace ostrelka::desktop_rules

@@ -1,9 +1,9 @@
-#include "desktop/idle_sources.h"
+#include "desktop_rules/idle_sources.h"
 
 #include <algorithm>
 #include <limits>
 
-namespace ostrelka::desktop {
+namespace ostrelka::desktop_rules {
 
 std::optional<std::uint32_t> first_idle_answer(const IdleQuery& ask) {
     for (const auto source : kIdleSourceOrder) {
@@ -15,4 +15,4 @@ std::optional<std::uint32_t> first_idle_answer(const IdleQuery& ask) {
     return std::nullopt;
 }
 
-}  // namespace ostrelka::desktop
+}  // namespace ostrelka::desktop_rules

@@ -1,4 +1,4 @@
-#include "shell/page/local_origin.h"
+#include "shell/page/local_scheme.h"
 
 #include <QBuffer>
 #include <QWebEngineUrlRequestJob>

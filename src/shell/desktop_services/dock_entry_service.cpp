@@ -1,4 +1,4 @@
-#include "shell/desktop/dock_entry_service.h"
+#include "shell/desktop_services/dock_entry_service.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -14,7 +14,7 @@
 #include <set>
 
 #include "common/identity.h"
-#include "desktop/dock_entry.h"
+#include "desktop_rules/dock_entry.h"
 
 namespace ostrelka::shell {
 namespace {
@@ -46,8 +46,8 @@ class DockEntryService : public QObject {
     void changed();
     void publish();
 
-    desktop::DockEntry entry_;
-    desktop::DockView published_;
+    desktop_rules::DockEntry entry_;
+    desktop_rules::DockView published_;
     QElapsedTimer since_published_;
     QTimer pending_;  // a progress change waiting for its turn
     std::set<std::string> watched_windows_;
@@ -61,7 +61,7 @@ QString application_uri() {
     return QStringLiteral("application://%1.desktop").arg(QLatin1String(identity::kIdentifier));
 }
 
-QVariantMap properties_of(const desktop::DockView& view) {
+QVariantMap properties_of(const desktop_rules::DockView& view) {
     return {
         {QStringLiteral("count"), QVariant::fromValue(static_cast<qint64>(view.count))},
         {QStringLiteral("count-visible"), view.count_visible},
@@ -120,7 +120,7 @@ QString DockEntryService::Query(QVariantMap& properties) const {
 }
 
 void DockEntryService::changed() {
-    const auto delay = desktop::publication_delay(
+    const auto delay = desktop_rules::publication_delay(
         published_, entry_.view(), std::chrono::milliseconds(since_published_.elapsed()));
     if (!delay) {
         pending_.stop();

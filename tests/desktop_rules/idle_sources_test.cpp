@@ -3,9 +3,9 @@
 #include <map>
 #include <vector>
 
-#include "desktop/idle_sources.h"
+#include "desktop_rules/idle_sources.h"
 
-namespace ostrelka::desktop {
+namespace ostrelka::desktop_rules {
 namespace {
 
 using Answers = std::map<IdleSource, std::optional<std::uint64_t>>;
@@ -58,4 +58,4 @@ TEST(IdleSources, TheFirstSourceThatAnswersWinsInTheDesktopsOrder) {
 }
 
 }  // namespace
-}  // namespace ostrelka::desktop
+}  // namespace ostrelka::desktop_rules

@@ -1,4 +1,4 @@
-#include "shell/desktop/system_proxy.h"
+#include "shell/desktop_services/system_proxy.h"
 
 #include <QByteArray>
 #include <QProcess>

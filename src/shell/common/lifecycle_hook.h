@@ -1,5 +1,7 @@
-// A desktop service that the shell starts in registration order, before any window exists. Each
-// facility overrides only the moments it cares about.
+// What must act at the shell's own moments (the start, each new window, the exit), called in
+// registration order; a hook overrides only the moments it cares about. The single-instance guard
+// and window placement are hooks; the other desktop services are reached through ShellContext
+// when they are needed.
 #pragma once
 
 #include <string>
@@ -12,12 +14,12 @@ namespace ostrelka::shell {
 class BrowserWindow;
 class QtShell;
 
-class Facility {
+class LifecycleHook {
   public:
-    virtual ~Facility() = default;
+    virtual ~LifecycleHook() = default;
 
     // First of all, before any Qt object exists; the launch's arguments, argument 0 first. A
-    // facility may end the process here (a second launch hands over to the running instance).
+    // hook may end the process here (a second launch hands over to the running instance).
     virtual Status start_before_gui(const std::vector<std::string>& /*arguments*/) { return {}; }
     // Once the event loop exists, before the setup sequence runs.
     virtual Status start(QtShell& /*shell*/) { return {}; }

@@ -1,4 +1,4 @@
-#include "shell/desktop/opener.h"
+#include "shell/desktop_services/opener.h"
 
 #include <QProcess>
 #include <QString>
