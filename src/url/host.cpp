@@ -1,10 +1,10 @@
 #include "url/host.h"
 
+#include "text/utf8.h"
 #include "url/domain_to_ascii.h"
 #include "url/ipv4.h"
 #include "url/ipv6.h"
 #include "url/percent_encoding.h"
-#include "text/utf8.h"
 
 namespace ostrelka::url {
 namespace {
