@@ -12,6 +12,7 @@
 namespace ostrelka::url {
 namespace {
 
+// Unicode ToASCII as https://url.spec.whatwg.org/#concept-domain-to-ascii runs it when not strict.
 // Lenient processing: hyphen placement and DNS length limits are not the URL's business.
 constexpr std::uint32_t kIgnoredErrors =
     UIDNA_ERROR_EMPTY_LABEL | UIDNA_ERROR_LABEL_TOO_LONG | UIDNA_ERROR_DOMAIN_NAME_TOO_LONG |

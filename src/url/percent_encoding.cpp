@@ -12,6 +12,8 @@ constexpr void add(std::array<bool, 256>& set, std::string_view bytes) {
     for (char byte : bytes) set[static_cast<unsigned char>(byte)] = true;
 }
 
+// The percent-encode sets of https://url.spec.whatwg.org/#percent-encoded-bytes, each built
+// on the one it is defined from.
 constexpr Table make_tables() {
     Table tables{};
     std::array<bool, 256> set{};
@@ -46,6 +48,7 @@ bool in_encode_set(EncodeSet set, unsigned char byte) {
     return kTables[static_cast<std::size_t>(set)][byte];
 }
 
+// https://url.spec.whatwg.org/#percent-encode for a byte in the set.
 void append_percent_encoded(std::string& out, char byte, EncodeSet set) {
     const auto value = static_cast<unsigned char>(byte);
     if (!in_encode_set(set, value)) {
@@ -57,19 +60,22 @@ void append_percent_encoded(std::string& out, char byte, EncodeSet set) {
     out += kHexDigits[value & 0xF];
 }
 
+// https://url.spec.whatwg.org/#utf-8-percent-encode, byte by byte: every set holds all non-ASCII
+// bytes, so a code point's bytes are either all encoded or it is one ASCII byte.
 void append_percent_encoded(std::string& out, std::string_view input, EncodeSet set) {
     for (char byte : input) append_percent_encoded(out, byte, set);
 }
 
+// https://url.spec.whatwg.org/#percent-decode
 std::string percent_decode(std::string_view input) {
     std::string output;
     output.reserve(input.size());
-    for (std::size_t i = 0; i < input.size(); ++i) {
+    for (std::size_t i = 0; i < input.size(); ++i) {  // 2.
         if (input[i] == '%' && i + 2 < input.size() && is_ascii_hex_digit(input[i + 1]) &&
-            is_ascii_hex_digit(input[i + 2])) {
+            is_ascii_hex_digit(input[i + 2])) {  // 2.3.
             output += static_cast<char>(hex_value(input[i + 1]) * 16 + hex_value(input[i + 2]));
             i += 2;
-        } else {
+        } else {  // 2.1. and 2.2.
             output += input[i];
         }
     }

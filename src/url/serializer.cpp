@@ -8,6 +8,8 @@
 
 namespace ostrelka::url {
 
+// https://url.spec.whatwg.org/#concept-url-serializer, never excluding the fragment. The path is
+// kept serialized, which leaves https://url.spec.whatwg.org/#url-path-serializer a copy.
 Url Parser::to_url(UrlRecord&& record) {
     Url url;
     std::string& href = url.href_;
@@ -17,11 +19,12 @@ Url Parser::to_url(UrlRecord&& record) {
         return Url::Span{begin, href.size()};
     };
 
+    // 1.
     href = record.scheme;
     href += ':';
-    if (record.host) {
+    if (record.host) {  // 2.
         href += "//";
-        if (!record.username.empty() || !record.password.empty()) {
+        if (!record.username.empty() || !record.password.empty()) {  // 2.2.
             url.username_ = span_of(record.username);
             if (!record.password.empty()) {
                 href += ':';
@@ -29,25 +32,28 @@ Url Parser::to_url(UrlRecord&& record) {
             }
             href += '@';
         }
+        // 2.3.: the host is serialized already.
         url.host_ = span_of(*record.host);
         url.has_host_ = true;
-        if (record.port) {
+        if (record.port) {  // 2.4.
             href += ':';
             href += std::to_string(*record.port);
             url.port_ = record.port;
         }
     } else if (!record.opaque_path && record.path.serialization().starts_with("//")) {
-        // Without this, the empty first segment would read back as an empty host.
+        // 3.: two or more segments, the first one empty. Without this, the empty first segment
+        // would read back as an empty host.
         href += "/.";
     }
+    // 4.
     url.opaque_path_ = record.opaque_path.has_value();
     url.path_ = span_of(record.opaque_path ? *record.opaque_path : record.path.serialization());
-    if (record.query) {
+    if (record.query) {  // 5.
         href += '?';
         url.query_ = span_of(*record.query);
         url.has_query_ = true;
     }
-    if (record.fragment) {
+    if (record.fragment) {  // 6.
         href += '#';
         url.fragment_ = span_of(*record.fragment);
         url.has_fragment_ = true;

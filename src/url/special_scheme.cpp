@@ -6,6 +6,7 @@
 namespace ostrelka::url {
 namespace {
 
+// The special schemes and their default ports: https://url.spec.whatwg.org/#url-miscellaneous
 constexpr std::array<std::pair<std::string_view, std::optional<std::uint16_t>>, 6> kSpecialSchemes{{
     {"ftp", 21},
     {"file", std::nullopt},

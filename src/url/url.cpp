@@ -4,6 +4,8 @@
 
 namespace ostrelka::url {
 
+// The getters follow https://url.spec.whatwg.org/#url-class over the serialization.
+
 Expected<Url> Url::parse(std::string_view input, const Url* base) {
     return Parser::parse(input, base);
 }
@@ -47,9 +49,11 @@ std::string Url::hash() const {
     return "#" + slice(fragment_);
 }
 
+// https://url.spec.whatwg.org/#concept-url-origin, serialized.
 std::string Url::origin() const {
     if (scheme_ == "blob") {
-        // A blob URL's origin is that of the URL inside it, when that is a web URL.
+        // A blob URL's origin is that of the URL inside it, when that is a web URL. A file URL
+        // inside has an opaque origin, which serializes as "null" as well.
         auto inner = parse(pathname());
         if (inner && (inner->scheme() == "http" || inner->scheme() == "https")) {
             return inner->origin();
