@@ -10,6 +10,7 @@
 #include "common/identity.h"
 #include "update/update_flow.h"
 #include "url/url.h"
+#include "web/external_opener.h"
 #include "web/main_window_focus.h"
 #include "web/panel_address.h"
 #include "web/window_factory.h"

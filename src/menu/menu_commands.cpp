@@ -4,6 +4,7 @@
 #include "menu/panel_address_for.h"
 #include "menu/target_window.h"
 #include "menu/zoom.h"
+#include "web/external_opener.h"
 #include "web/panel_address.h"
 #include "web/window_factory.h"
 

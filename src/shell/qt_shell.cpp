@@ -10,9 +10,9 @@
 #include <utility>
 
 #include "shell/common/url_conversion.h"
+#include "shell/desktop_services/desktop_idle_time.h"
 #include "shell/desktop_services/desktop_notifications.h"
 #include "shell/desktop_services/dock_entry_service.h"
-#include "shell/desktop_services/idle_time.h"
 #include "shell/desktop_services/opener.h"
 #include "shell/desktop_services/system_proxy.h"
 #include "shell/page/local_scheme.h"

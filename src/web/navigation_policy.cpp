@@ -4,8 +4,10 @@
 #include <chrono>
 #include <string_view>
 
+#include "web/external_opener.h"
 #include "web/local_origin.h"
 #include "web/panel_address.h"
+#include "web/sign_in_address.h"
 #include "web/window_factory.h"
 
 namespace ostrelka::web {

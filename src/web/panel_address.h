@@ -1,12 +1,8 @@
-// Which addresses are panel pages, the panel's fixed addresses, and handing an address to the
-// desktop's default handler.
+// Which addresses are panel pages, and the panel's fixed addresses.
 #pragma once
 
-#include <optional>
 #include <string>
-#include <string_view>
 
-#include "shell_interface/shell_context.h"
 #include "url/url.h"
 
 namespace ostrelka::web {
@@ -21,13 +17,5 @@ bool is_panel_address(const url::Url& address);
 // The stricter variant the bridge grants its panel commands by: a panel address on the default
 // port only.
 bool is_panel_address_on_default_port(const url::Url& address);
-bool is_google_sign_in_address(const url::Url& address);
-
-// The address that open_externally would hand over, or nothing when it must be ignored.
-std::optional<std::string> external_handoff_address(std::string_view text);
-
-// Hands `text` to the desktop's default handler when it is a tel, http, https or mailto address.
-// Silent in every case.
-void open_externally(const ShellContext& shell, std::string_view text);
 
 }  // namespace ostrelka::web

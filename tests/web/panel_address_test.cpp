@@ -1,4 +1,6 @@
 #include "web/panel_address.h"
+#include "web/external_opener.h"
+#include "web/sign_in_address.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +48,7 @@ TEST(PanelAddress, RecognisesPanelPagesOnTheParsedFormWithTheBridgesStricterPort
     }
 }
 
-TEST(PanelAddress, RecognisesGoogleSignInOnAnySchemeButNotSubdomains) {
+TEST(SignInAddress, RecognisesGoogleSignInOnAnySchemeButNotSubdomains) {
     EXPECT_TRUE(is_google_sign_in_address(parsed("https://accounts.google.com/signin?x=1")));
     EXPECT_TRUE(is_google_sign_in_address(parsed("http://accounts.google.com:8080/")));
     EXPECT_FALSE(is_google_sign_in_address(parsed("https://x.accounts.google.com/")));

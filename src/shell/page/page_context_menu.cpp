@@ -8,7 +8,7 @@
 
 #include "shell/common/program_trace.h"
 #include "shell/common/url_conversion.h"
-#include "web/panel_address.h"
+#include "web/external_opener.h"
 
 namespace ostrelka::shell {
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/desktop_services/idle_time.h"
+#include "shell/desktop_services/desktop_idle_time.h"
 
 #include <QGuiApplication>
 

@@ -7,8 +7,8 @@
 namespace ostrelka::shell {
 
 // Milliseconds since the last keyboard or mouse input, from the first source that answers (see
-// desktop/idle_sources.h); nothing when none can say. Event-loop thread only: the X11 source uses
-// the application's display.
+// desktop_rules/idle_sources.h); nothing when none can say. Event-loop thread only: the X11 source
+// uses the application's display.
 std::optional<std::uint32_t> desktop_idle_milliseconds();
 
 // The X server's screen-saver extension alone; nothing when the display is not X11 or lacks it.
