@@ -5,13 +5,6 @@
 
 enable_language(RC)
 
-# GCC 12's -O3 reports a false overlap in std::string's inlined copies (-Wrestrict), which our
-# warnings-as-errors would turn into a failed build; -O2, as the Linux build has, comes last.
-function(ostrelka_windows_options target)
-  ostrelka_warnings(${target})
-  target_compile_options(${target} PRIVATE -O2)
-endfunction()
-
 # Debian's nlohmann-json is header-only; only its own folder is put on the include path, never
 # the host's /usr/include.
 set(_json_include ${PROJECT_BINARY_DIR}/third_party/include)
@@ -21,78 +14,32 @@ add_library(ostrelka_json INTERFACE)
 target_include_directories(ostrelka_json SYSTEM INTERFACE ${_json_include})
 add_library(nlohmann_json::nlohmann_json ALIAS ostrelka_json)
 
+# Debian's mingw-w64 libgcrypt and zlib, linked statically like the runtime, under the names the
+# Linux build finds them by.
+set(_mingw_lib /usr/x86_64-w64-mingw32/lib)
+add_library(ostrelka_gcrypt INTERFACE)
+target_link_libraries(ostrelka_gcrypt INTERFACE ${_mingw_lib}/libgcrypt.a ${_mingw_lib}/libgpg-error.a
+  ws2_32)
+add_library(PkgConfig::GCRYPT ALIAS ostrelka_gcrypt)
+add_library(ostrelka_zlib INTERFACE)
+target_link_libraries(ostrelka_zlib INTERFACE ${_mingw_lib}/libz.a)
+add_library(ZLIB::ZLIB ALIAS ostrelka_zlib)
+
 # GoogleTest from Debian's source package, built with the cross compiler.
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
 add_subdirectory(/usr/src/googletest ${PROJECT_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 
+# Our own code, from here on. Windows 10's API level: IdnToAscii, SHGetKnownFolderPath and
+# GetLastInputInfo are older. GCC 12's -O3 reports a false overlap in std::string's inlined copies
+# (-Wrestrict), which our warnings-as-errors would turn into a failed build; -O2, as the Linux
+# build has, comes after the configuration's flags.
+add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00)
+add_compile_options(-O2)
+
+# The core's libraries and the Win32 layer, from their folders' lists.
+add_subdirectory(src)
 set(_src ${PROJECT_SOURCE_DIR}/src)
-configure_file(${_src}/common/build_config.h.in ${PROJECT_BINARY_DIR}/generated/common/build_config.h @ONLY)
-
-function(ostrelka_windows_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
-  list(TRANSFORM ARG_SOURCES PREPEND ${_src}/)
-  add_library(${name} STATIC ${ARG_SOURCES})
-  target_include_directories(${name} PUBLIC ${_src} ${PROJECT_BINARY_DIR}/generated)
-  target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
-  # Windows 10's API level: IdnToAscii, SHGetKnownFolderPath and GetLastInputInfo are older.
-  target_compile_definitions(${name} PUBLIC UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX
-    _WIN32_WINNT=0x0A00)
-  ostrelka_windows_options(${name})
-endfunction()
-
-# Win32 text helpers come first: the URL parser's IDNA step is the system's IdnToAscii.
-ostrelka_windows_library(ostrelka_win32_text SOURCES win32/wide_text.cpp)
-ostrelka_windows_library(ostrelka_url
-  SOURCES url/url.cpp url/parser.cpp url/serializer.cpp url/host.cpp url/domain_to_ascii.cpp
-    url/ipv4.cpp url/ipv6.cpp url/percent_encoding.cpp url/special_scheme.cpp
-    win32/idna_windows.cpp
-  DEPENDS ostrelka_win32_text normaliz)
-ostrelka_windows_library(ostrelka_version SOURCES version/semver.cpp)
-ostrelka_windows_library(ostrelka_handoff_frame SOURCES links/activation.cpp links/handoff_frame.cpp)
-ostrelka_windows_library(ostrelka_placement_codec
-  SOURCES placement/placement_codec.cpp DEPENDS nlohmann_json::nlohmann_json)
-ostrelka_windows_library(ostrelka_windows_core
-  SOURCES windows_core/toast_document.cpp windows_core/installer_command.cpp)
-ostrelka_windows_library(ostrelka_web SOURCES web/panel_address.cpp DEPENDS ostrelka_url)
-ostrelka_windows_library(ostrelka_main_window_focus SOURCES web/main_window_focus.cpp)
-ostrelka_windows_library(ostrelka_links
-  SOURCES links/launch.cpp links/translate_link.cpp links/target_delivery.cpp
-  DEPENDS ostrelka_main_window_focus ostrelka_web nlohmann_json::nlohmann_json)
-# The Win32 layer: the system calls behind the core's platform interfaces.
-ostrelka_windows_library(ostrelka_win32
-  SOURCES win32/single_instance_windows.cpp win32/scheme_registration.cpp win32/known_folders.cpp
-    win32/atomic_file_windows.cpp win32/shell_execute.cpp win32/idle_time.cpp
-  DEPENDS ostrelka_win32_text ostrelka_handoff_frame ostrelka_windows_core shell32 ole32 user32
-    advapi32)
-
-# Debian's mingw-w64 libgcrypt and zlib, linked statically like the runtime.
-set(_mingw_lib /usr/x86_64-w64-mingw32/lib)
-add_library(ostrelka_gcrypt INTERFACE)
-target_link_libraries(ostrelka_gcrypt INTERFACE ${_mingw_lib}/libgcrypt.a ${_mingw_lib}/libgpg-error.a
-  ws2_32)
-add_library(ostrelka_zlib INTERFACE)
-target_link_libraries(ostrelka_zlib INTERFACE ${_mingw_lib}/libz.a)
-
-# The updater: the core's update flow, minisign over libgcrypt, ZIP extraction over the archive
-# reader and zlib, and the Windows sides of its HTTP client, install folder and installer hand-off.
-ostrelka_windows_library(ostrelka_minisign
-  SOURCES update/base64.cpp update/minisign.cpp update/signature_crypto_gcrypt.cpp
-  DEPENDS ostrelka_version ostrelka_gcrypt)
-ostrelka_windows_library(ostrelka_zip_extract
-  SOURCES update/zip_reader.cpp update/zip_extract_zlib.cpp update/find_installer.cpp
-    update/install_folder_name.cpp win32/install_folder_windows.cpp
-  DEPENDS ostrelka_win32 ostrelka_zlib)
-ostrelka_windows_library(ostrelka_update
-  SOURCES update/http_status.cpp update/installable_packages.cpp update/manifest.cpp
-    update/package_installer_handoff.cpp update/package_kind.cpp update/package_version.cpp
-    update/platform_keys.cpp
-    update/rfc3339.cpp update/update_flow.cpp update/updater.cpp update/updater_settings.cpp
-    win32/http_client_winhttp.cpp win32/package_installer_windows.cpp
-  DEPENDS ostrelka_minisign ostrelka_zip_extract ostrelka_url ostrelka_win32
-    nlohmann_json::nlohmann_json winhttp)
-ostrelka_windows_library(ostrelka_bridge_texts
-  SOURCES bridge/rejection_texts.cpp bridge/text_cut.cpp DEPENDS ostrelka_update)
 
 # The executable's resources: icon group 32512 holds seven sizes of the product mark.
 set(OSTRELKA_ICON ${PROJECT_BINARY_DIR}/ostrelka.ico)
@@ -112,7 +59,7 @@ add_executable(ostrelka ${_src}/app/windows_main.cpp ${_src}/win32/win32_shell.c
   ${_src}/win32/console_page.cpp ${PROJECT_BINARY_DIR}/ostrelka.rc)
 target_link_libraries(ostrelka PRIVATE ostrelka_links ostrelka_update ostrelka_bridge_texts
   ostrelka_win32)
-ostrelka_windows_options(ostrelka)
+ostrelka_warnings(ostrelka)
 
 # One executable per folder, one CTest test each: every start under Wine costs about a second,
 # so the cases of an executable run in one go.
@@ -132,7 +79,7 @@ function(ostrelka_windows_test name)
   endif()
   target_compile_definitions(${name} PRIVATE OSTRELKA_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/${ARG_DATA}"
     OSTRELKA_UNIT_TEST)
-  ostrelka_windows_options(${name})
+  ostrelka_warnings(${name})
   add_test(NAME ${name} COMMAND ${name} ${ARG_ARGS})
   set_tests_properties(${name} PROPERTIES LABELS windows TIMEOUT 300)
 endfunction()
@@ -171,10 +118,10 @@ ostrelka_windows_test(update_tests DATA update
 # The program under Wine against the development panel: the update flow from the check to the
 # installer's start, and later launches handing their links over.
 add_executable(test_installer ${PROJECT_SOURCE_DIR}/tests/win32/test_installer.cpp)
-ostrelka_windows_options(test_installer)
+ostrelka_warnings(test_installer)
 add_executable(http_get_probe ${PROJECT_SOURCE_DIR}/tests/win32/http_get_probe.cpp)
 target_link_libraries(http_get_probe PRIVATE ostrelka_update)
-ostrelka_windows_options(http_get_probe)
+ostrelka_warnings(http_get_probe)
 # In a network and a mount namespace of its own: the panel's port 443, its names and its CA.
 add_test(NAME windows_program
   COMMAND unshare --net --mount sh -c "ip link set lo up && exec \"$@\"" unshare
