@@ -109,8 +109,8 @@ target_sources(win32_tests PRIVATE ${PROJECT_BINARY_DIR}/ostrelka.rc)
 # The updater's tables, shared with the Linux build's tests: the minisign signatures and the
 # hostile archives, with the same results.
 ostrelka_windows_test(update_tests DATA update
-  SOURCES update/base64_test.cpp update/minisign_test.cpp update/manifest_test.cpp
-    update/package_kind_test.cpp update/package_version_test.cpp update/rfc3339_test.cpp
+  SOURCES formats/base64_test.cpp update/minisign_test.cpp update/manifest_test.cpp
+    update/package_kind_test.cpp update/package_version_test.cpp formats/rfc3339_test.cpp
     update/zip_extract_zlib_test.cpp
     update/hostile_archives.cpp update/zip_builder.cpp
   DEPENDS ostrelka_update)

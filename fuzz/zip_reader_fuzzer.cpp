@@ -4,11 +4,11 @@
 #include <cstdlib>
 #include <span>
 
-#include "update/zip_reader.h"
+#include "formats/zip_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::span<const std::uint8_t> archive(data, size);
-    auto entries = ostrelka::update::read_zip_directory(archive);
+    auto entries = ostrelka::formats::read_zip_directory(archive);
     if (!entries) {
         if (entries.error().message.empty()) std::abort();
         return 0;
@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         if (entry.size > budget) continue;
         budget -= entry.size;
-        auto read = ostrelka::update::read_zip_entry(archive, entry);
+        auto read = ostrelka::formats::read_zip_entry(archive, entry);
         if (read ? read->size() != entry.size : read.error().message.empty()) std::abort();
     }
     return 0;

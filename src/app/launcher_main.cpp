@@ -12,7 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "links/single_instance.h"
+#include "linux_system/instance_folder.h"
+#include "linux_system/instance_guard.h"
 
 namespace {
 

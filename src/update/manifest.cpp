@@ -177,9 +177,9 @@ Expected<Manifest> read_manifest(const ManifestJson& document) {
     if (!notes) return notes.error();
     auto pub_date_text = optional_string(object, "pub_date");
     if (!pub_date_text) return pub_date_text.error();
-    std::optional<DateTime> pub_date;
+    std::optional<formats::DateTime> pub_date;
     if (*pub_date_text) {
-        auto parsed = parse_rfc3339(**pub_date_text);
+        auto parsed = formats::parse_rfc3339(**pub_date_text);
         if (!parsed) return Error{"invalid value for `pub_date`: " + parsed.error().message};
         pub_date = *parsed;
     }

@@ -12,7 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "common/expected.h"
-#include "update/rfc3339.h"
+#include "formats/rfc3339.h"
 #include "url/url.h"
 #include "version/semver.h"
 
@@ -27,7 +27,7 @@ struct ReleaseEntry {
 struct Manifest {
     version::SemanticVersion version;
     std::optional<std::string> notes;
-    std::optional<DateTime> pub_date;
+    std::optional<formats::DateTime> pub_date;
     // One entry for every platform (top-level "url" and "signature"), or entries by platform key.
     std::variant<std::map<std::string, ReleaseEntry>, ReleaseEntry> entries;
 };

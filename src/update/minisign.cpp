@@ -6,8 +6,8 @@
 #include <optional>
 #include <vector>
 
+#include "formats/base64.h"
 #include "text/utf8.h"
-#include "update/base64.h"
 #include "update/signature_crypto.h"
 #include "version/semver.h"
 
@@ -32,7 +32,7 @@ bool is_well_formed_utf8(std::string_view text) {
 
 // The outer Base64 layer: gives the minisign file's text.
 Expected<std::string> decode_text(std::string_view base64_text) {
-    auto bytes = decode_base64(base64_text);
+    auto bytes = formats::decode_base64(base64_text);
     if (!bytes) return bytes.error();
     std::string text(bytes->begin(), bytes->end());
     if (!is_well_formed_utf8(text)) {
@@ -61,7 +61,7 @@ std::vector<std::string_view> lines_of(std::string_view text) {
 // Base64 of exactly `size` bytes, as the inner minisign lines are.
 template <std::size_t size>
 Expected<std::array<std::uint8_t, size>> decode_exactly(std::string_view line) {
-    auto bytes = decode_base64(line);
+    auto bytes = formats::decode_base64(line);
     if (!bytes || bytes->size() != size) return invalid_encoding();
     std::array<std::uint8_t, size> fixed{};
     std::copy(bytes->begin(), bytes->end(), fixed.begin());

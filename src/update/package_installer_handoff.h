@@ -26,9 +26,9 @@ Expected<Installation> install_or_hand_off(const std::filesystem::path& package,
                                            const PackageManager& package_manager,
                                            const DefaultHandler& default_handler);
 
-// Linux (package_installer_xdg_open.cpp): opens `package` with the desktop's default application
-// for it (through xdg-open), in a session of its own so that it outlives this process. Fails when
-// the opener cannot be started or reports at once that it could not open the file.
+// Linux (linux_system/package_installer_xdg_open.cpp): opens `package` with the desktop's default
+// application for it (through xdg-open), in a session of its own so that it outlives this process.
+// Fails when the opener cannot be started or reports at once that it could not open the file.
 // Windows (win32/package_installer_windows.cpp): starts the NSIS installer or msiexec with the
 // installer's command line through ShellExecuteW. Fails with the system's reason when it cannot.
 Status hand_to_package_installer(const std::filesystem::path& package);

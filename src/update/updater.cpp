@@ -5,8 +5,8 @@
 #include <system_error>
 #include <utility>
 
+#include "formats/http_status.h"
 #include "update/find_installer.h"
-#include "update/http_status.h"
 #include "update/install_folder.h"
 #include "update/installable_packages.h"
 #include "update/manifest.h"
@@ -48,7 +48,7 @@ bool is_success(long status) {
 }
 
 Error download_status_failure(long status) {
-    return Error{"Download request failed with status: " + describe_status(status)};
+    return Error{"Download request failed with status: " + formats::describe_status(status)};
 }
 
 }  // namespace

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "common/expected.h"
+#include "formats/rfc3339.h"
 #include "update/http_client.h"
 #include "update/minisign.h"
 #include "update/package_installer_handoff.h"
-#include "update/rfc3339.h"
 #include "update/updater_settings.h"
 #include "url/url.h"
 #include "version/semver.h"
@@ -44,7 +44,7 @@ struct UpdaterConfig {
 struct Release {
     version::SemanticVersion version;
     std::optional<std::string> notes;
-    std::optional<DateTime> pub_date;
+    std::optional<formats::DateTime> pub_date;
     url::Url download_url;
     std::string signature;
 };

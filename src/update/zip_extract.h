@@ -11,7 +11,8 @@ namespace ostrelka::update {
 
 // Extracts every entry of `archive` into `folder`. Fails on an entry whose path, or link target,
 // would leave the folder, and as soon as more than `byte_limit` bytes would be written.
-// Linux: libarchive (zip_extract.cpp); Windows: zip_reader and zlib (zip_extract_zlib.cpp).
+// Linux: libarchive (linux_system/zip_extract_libarchive.cpp); Windows: formats/zip_reader and
+// zlib (zip_extract_zlib.cpp).
 Status extract_zip(std::span<const std::uint8_t> archive, const std::filesystem::path& folder,
                    std::uintmax_t byte_limit);
 

@@ -5,10 +5,10 @@
 #include <string_view>
 #include <system_error>
 
+#include "formats/zip_reader.h"
 #include "text/utf8.h"
 #include "update/install_folder.h"
 #include "update/zip_extract.h"
-#include "update/zip_reader.h"
 
 namespace ostrelka::update {
 namespace {
@@ -37,7 +37,7 @@ bool leaves_folder(std::string_view name) {
     return false;
 }
 
-Status check_entry(const ZipEntry& entry) {
+Status check_entry(const formats::ZipEntry& entry) {
     const std::string& name = entry.name;
     if (leaves_folder(name)) {
         return entry_error(name, "would be written outside the update folder");
@@ -49,12 +49,12 @@ Status check_entry(const ZipEntry& entry) {
     }
     if (!is_well_formed_utf8(name)) return entry_error(name, "has a name that is not UTF-8 text");
     switch (entry.type) {
-        case ZipEntry::Type::file:
-        case ZipEntry::Type::folder:
+        case formats::ZipEntry::Type::file:
+        case formats::ZipEntry::Type::folder:
             return {};
-        case ZipEntry::Type::link:
+        case formats::ZipEntry::Type::link:
             return entry_error(name, "is a link, which an update does not unpack");
-        case ZipEntry::Type::other:
+        case formats::ZipEntry::Type::other:
             break;
     }
     return entry_error(name, "is not a file, folder or link");
@@ -72,7 +72,7 @@ Error expands_beyond(std::uintmax_t byte_limit) {
 
 Status extract_zip(std::span<const std::uint8_t> archive, const std::filesystem::path& folder,
                    std::uintmax_t byte_limit) {
-    auto entries = read_zip_directory(archive);
+    auto entries = formats::read_zip_directory(archive);
     if (!entries) return entries.error();
     // Every entry is judged before anything is written.
     for (const auto& entry : *entries) {
@@ -82,14 +82,14 @@ Status extract_zip(std::span<const std::uint8_t> archive, const std::filesystem:
     for (const auto& entry : *entries) {
         const auto target = folder / path_of(entry.name);
         std::error_code error;
-        if (entry.type == ZipEntry::Type::folder) {
+        if (entry.type == formats::ZipEntry::Type::folder) {
             std::filesystem::create_directories(target, error);
             if (error) return entry_error(entry.name, "cannot be made: " + error.message());
             continue;
         }
         // The declared size bounds what inflating it may produce.
         if (entry.size > byte_limit - written) return expands_beyond(byte_limit);
-        auto data = read_zip_entry(archive, entry);
+        auto data = formats::read_zip_entry(archive, entry);
         if (!data) return data.error();
         written += data->size();
         std::filesystem::create_directories(target.parent_path(), error);

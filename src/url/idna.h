@@ -1,7 +1,7 @@
 // The Unicode half of domain to ASCII: UTS #46 processing (non-transitional, CheckBidi,
 // CheckJoiners, hyphen and DNS length rules relaxed) of a domain that has a non-ASCII character or
-// a Punycode label. Each system supplies it from its own library: ICU on Linux (idna_icu.cpp), the
-// system's IdnToAscii on Windows (win32/idna_windows.cpp).
+// a Punycode label. Each system supplies it from its own library: ICU on Linux
+// (linux_system/idna_icu.cpp), the system's IdnToAscii on Windows (win32/idna_windows.cpp).
 #pragma once
 
 #include <string>

@@ -1,5 +1,6 @@
-// The placement file's replacement on Windows: the same promise as atomic_file_posix.cpp gives on
-// Linux, made with a flushed temporary file and MoveFileExW.
+// The placement file's replacement on Windows: the same promise as
+// linux_system/atomic_file_posix.cpp gives on Linux, made with a flushed temporary file and
+// MoveFileExW.
 #include <windows.h>
 
 #include <string>

@@ -1,5 +1,5 @@
-// The Windows side of update/install_folder.h: the same promises as install_folder.cpp gives on
-// Linux, made with CreateDirectoryW and CREATE_NEW.
+// The Windows side of update/install_folder.h: the same promises as
+// linux_system/install_folder_posix.cpp gives on Linux, made with CreateDirectoryW and CREATE_NEW.
 #include <windows.h>
 
 #include <algorithm>

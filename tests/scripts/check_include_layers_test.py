@@ -26,9 +26,9 @@ class IncludeLayers(unittest.TestCase):
     def test_wrong_includes_are_named(self):
         cases = [
             ("core includes the Win32 layer", {"web/a.cpp": '#include "win32/b.h"\n'},
-             "web/a.cpp: web/ (core services) includes win32/ (platform layers"),
+             "web/a.cpp: web/ (core services) includes win32/ (system layers"),
             ("the Win32 layer includes the Qt shell", {"win32/a.cpp": '#include "shell/b.h"\n'},
-             "win32/a.cpp: win32/ (platform layers: the Qt shell, the Win32 layer) includes shell/"),
+             "win32/a.cpp: win32/ (system layers: Linux, Win32) includes shell/"),
             ("a folder no layer holds", {"web/a.cpp": '#include "w1n/b.h"\n'},
              "web/a.cpp: includes w1n/, which belongs to no layer"),
             ("a page part includes the window", {"shell/page/a.cpp": '#include "shell/window/b.h"\n'},

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "update/base64.h"
+#include "formats/base64.h"
 
 namespace ostrelka::update::testing {
 

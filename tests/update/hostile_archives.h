@@ -1,7 +1,7 @@
 // ZIP archives an update must never unpack, shared by the tests of both extractions: libarchive's
-// on Linux (zip_extract.cpp) and the archive reader with zlib on Windows (zip_extract_zlib.cpp).
-// The reader refuses more (a wrong checksum, a cut archive, links and pipes of any kind): its own
-// tests say so.
+// on Linux (linux_system/zip_extract_libarchive.cpp) and the archive reader with zlib on Windows
+// (zip_extract_zlib.cpp). The reader refuses more (a wrong checksum, a cut archive, links and pipes
+// of any kind): its own tests say so.
 #pragma once
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fixtures.h"
-#include "update/base64.h"
+#include "formats/base64.h"
 
 namespace ostrelka::update {
 namespace {
@@ -47,7 +47,7 @@ std::string with_algorithm(const std::string& file, std::size_t index, const cha
     std::size_t start = 0;
     for (std::size_t i = 0; i < index; ++i) start = text.find('\n', start) + 1;
     const auto end = text.find('\n', start);
-    auto bytes = decode_base64(text.substr(start, end - start));
+    auto bytes = formats::decode_base64(text.substr(start, end - start));
     (*bytes)[0] = static_cast<std::uint8_t>(algorithm[0]);
     (*bytes)[1] = static_cast<std::uint8_t>(algorithm[1]);
     return text.substr(0, start) + base64(std::string(bytes->begin(), bytes->end())) +

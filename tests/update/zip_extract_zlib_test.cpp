@@ -5,11 +5,11 @@
 #include <fstream>
 #include <iterator>
 
+#include "formats/zip_reader.h"
 #include "hostile_archives.h"
 #include "support/scratch_folder.h"
 #include "update/find_installer.h"
 #include "update/zip_extract.h"
-#include "update/zip_reader.h"
 #include "zip_builder.h"
 
 namespace ostrelka::update {
@@ -113,10 +113,10 @@ TEST(ZipReader, ReadsArchivesBehindDataPutInFront) {
     auto archive = build_zip({{"setup.exe", "MZ setup"}});
     // A spanning marker, as some archivers write before a single-part archive.
     archive.insert(archive.begin(), {'P', 'K', '0', '0'});
-    auto entries = read_zip_directory(archive);
+    auto entries = formats::read_zip_directory(archive);
     ASSERT_TRUE(entries.ok()) << entries.error().message;
     ASSERT_EQ(entries->size(), 1u);
-    auto data = read_zip_entry(archive, entries->front());
+    auto data = formats::read_zip_entry(archive, entries->front());
     ASSERT_TRUE(data.ok()) << data.error().message;
     EXPECT_EQ(std::string(data->begin(), data->end()), "MZ setup");
 }
@@ -140,16 +140,16 @@ TEST(ZipReader, NamesWhatIsWrongWithAnEntry) {
     };
     for (const auto& c : cases) {
         const auto archive = build_zip({c.entry});
-        auto entries = read_zip_directory(archive);
+        auto entries = formats::read_zip_directory(archive);
         ASSERT_TRUE(entries.ok()) << c.what << ": " << entries.error().message;
-        auto data = read_zip_entry(archive, entries->front());
+        auto data = formats::read_zip_entry(archive, entries->front());
         ASSERT_FALSE(data.ok()) << c.what;
         EXPECT_EQ(data.error().message, c.refusal) << c.what;
     }
 }
 
 TEST(ZipReader, RefusesADirectoryThatDisagreesWithItsEntries) {
-    auto entries = read_zip_directory(
+    auto entries = formats::read_zip_directory(
         build_zip({ZipBuildEntry("safe.txt", "MZ").naming_locally("../evil.exe")}));
     ASSERT_FALSE(entries.ok());
     EXPECT_EQ(entries.error().message,
@@ -157,12 +157,14 @@ TEST(ZipReader, RefusesADirectoryThatDisagreesWithItsEntries) {
 
     auto archive = build_zip({{"a", "data"}});
     archive[archive.size() - 10] += 1;  // the directory's size: it would begin a byte early
-    EXPECT_EQ(read_zip_directory(archive).error().message, "the archive's directory is damaged");
+    EXPECT_EQ(formats::read_zip_directory(archive).error().message,
+              "the archive's directory is damaged");
     const std::vector<std::uint8_t> nothing(100, 0);
-    EXPECT_EQ(read_zip_directory(nothing).error().message, "the data is not a ZIP archive");
+    EXPECT_EQ(formats::read_zip_directory(nothing).error().message,
+              "the data is not a ZIP archive");
     auto cut = build_zip({{"a", "data"}, {"b", "more data"}});
     cut.resize(cut.size() / 2);
-    EXPECT_EQ(read_zip_directory(cut).error().message, "the data is not a ZIP archive");
+    EXPECT_EQ(formats::read_zip_directory(cut).error().message, "the data is not a ZIP archive");
 }
 
 }  // namespace

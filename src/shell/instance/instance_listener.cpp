@@ -3,6 +3,8 @@
 #include <chrono>
 #include <utility>
 
+#include "links/handoff_timing.h"
+
 namespace ostrelka::shell {
 namespace {
 

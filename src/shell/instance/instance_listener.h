@@ -8,7 +8,7 @@
 
 #include <functional>
 
-#include "links/single_instance.h"
+#include "linux_system/handoff_connection.h"
 #include "shell_interface/shell_context.h"
 
 namespace ostrelka::shell {

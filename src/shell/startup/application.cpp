@@ -7,7 +7,7 @@
 #include <ranges>
 
 #include "common/identity.h"
-#include "links/single_instance.h"
+#include "linux_system/handoff_sender.h"
 #include "shell/common/product_mark.h"
 #include "shell/common/program_trace.h"
 #include "shell/page/local_scheme.h"

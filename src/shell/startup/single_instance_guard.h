@@ -5,7 +5,8 @@
 
 #include <optional>
 
-#include "links/single_instance.h"
+#include "linux_system/instance_folder.h"
+#include "linux_system/instance_guard.h"
 #include "shell/common/lifecycle_hook.h"
 
 namespace ostrelka::shell {

@@ -1,4 +1,4 @@
-#include "update/curl_proxy.h"
+#include "linux_system/curl_proxy.h"
 
 namespace ostrelka::update {
 

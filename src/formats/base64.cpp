@@ -1,6 +1,6 @@
-#include "update/base64.h"
+#include "formats/base64.h"
 
-namespace ostrelka::update {
+namespace ostrelka::formats {
 namespace {
 
 constexpr std::uint8_t kNotInAlphabet = 0xFF;
@@ -56,4 +56,4 @@ Expected<std::vector<std::uint8_t>> decode_base64(std::string_view text) {
     return bytes;
 }
 
-}  // namespace ostrelka::update
+}  // namespace ostrelka::formats

@@ -1,8 +1,8 @@
-#include "update/rfc3339.h"
+#include "formats/rfc3339.h"
 
 #include <string>
 
-namespace ostrelka::update {
+namespace ostrelka::formats {
 namespace {
 
 bool is_leap_year(int year) {
@@ -135,4 +135,4 @@ Expected<DateTime> parse_rfc3339(std::string_view text) {
     return result;
 }
 
-}  // namespace ostrelka::update
+}  // namespace ostrelka::formats

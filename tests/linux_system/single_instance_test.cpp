@@ -1,4 +1,7 @@
-#include "links/single_instance.h"
+#include "linux_system/handoff_connection.h"
+#include "linux_system/handoff_sender.h"
+#include "linux_system/instance_folder.h"
+#include "linux_system/instance_guard.h"
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>

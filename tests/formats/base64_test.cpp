@@ -1,10 +1,10 @@
-#include "update/base64.h"
+#include "formats/base64.h"
 
 #include <gtest/gtest.h>
 
-#include "fixtures.h"
+#include "update/fixtures.h"
 
-namespace ostrelka::update {
+namespace ostrelka::formats {
 namespace {
 
 std::string decoded(std::string_view text) {
@@ -15,9 +15,9 @@ std::string decoded(std::string_view text) {
 TEST(Base64, RoundTripsEveryLengthOfTail) {
     for (const std::string text :
          {"", "f", "fo", "foo", "foob", "fooba", "foobar", "\xff\x00\xfe"}) {
-        EXPECT_EQ(decoded(testing::base64(text)), text) << testing::base64(text);
+        EXPECT_EQ(decoded(update::testing::base64(text)), text) << update::testing::base64(text);
     }
-    EXPECT_EQ(testing::base64("foob"), "Zm9vYg==");
+    EXPECT_EQ(update::testing::base64("foob"), "Zm9vYg==");
 }
 
 // The descriptions name the first offending symbol, or the padding.
@@ -42,4 +42,4 @@ TEST(Base64, RefusesWhatIsNotStrictBase64) {
 }
 
 }  // namespace
-}  // namespace ostrelka::update
+}  // namespace ostrelka::formats

@@ -3,9 +3,9 @@
 
 #include <string>
 
-namespace ostrelka::update {
+namespace ostrelka::formats {
 
 // "404 Not Found"; codes without a standard phrase get "<unknown status code>".
 std::string describe_status(long status);
 
-}  // namespace ostrelka::update
+}  // namespace ostrelka::formats

@@ -6,7 +6,7 @@
 
 #include "common/expected.h"
 
-namespace ostrelka::update {
+namespace ostrelka::formats {
 
 struct DateTime {
     int year = 0;
@@ -21,4 +21,4 @@ struct DateTime {
 
 Expected<DateTime> parse_rfc3339(std::string_view text);
 
-}  // namespace ostrelka::update
+}  // namespace ostrelka::formats

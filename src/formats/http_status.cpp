@@ -1,8 +1,8 @@
-#include "update/http_status.h"
+#include "formats/http_status.h"
 
 #include <string_view>
 
-namespace ostrelka::update {
+namespace ostrelka::formats {
 namespace {
 
 // The registered reason phrases of the HTTP semantics standard.
@@ -143,4 +143,4 @@ std::string describe_status(long status) {
     return std::to_string(status) + " " + std::string(reason_phrase(status));
 }
 
-}  // namespace ostrelka::update
+}  // namespace ostrelka::formats

@@ -1,4 +1,4 @@
-#include "update/zip_reader.h"
+#include "formats/zip_reader.h"
 
 #include <zlib.h>
 
@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-namespace ostrelka::update {
+namespace ostrelka::formats {
 namespace {
 
 constexpr std::uint32_t kEndOfDirectorySignature = 0x06054b50;
@@ -230,4 +230,4 @@ Expected<std::vector<std::uint8_t>> read_zip_entry(std::span<const std::uint8_t>
     return data;
 }
 
-}  // namespace ostrelka::update
+}  // namespace ostrelka::formats

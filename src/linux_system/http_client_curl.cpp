@@ -10,7 +10,7 @@
 #include <memory>
 #include <mutex>
 
-#include "update/curl_proxy.h"
+#include "linux_system/curl_proxy.h"
 
 namespace ostrelka::update {
 namespace {

@@ -10,8 +10,8 @@
 
 #include "common/expected.h"
 
-namespace ostrelka::update {
+namespace ostrelka::formats {
 
 Expected<std::vector<std::uint8_t>> decode_base64(std::string_view text);
 
-}  // namespace ostrelka::update
+}  // namespace ostrelka::formats

@@ -1,8 +1,8 @@
-#include "update/rfc3339.h"
+#include "formats/rfc3339.h"
 
 #include <gtest/gtest.h>
 
-namespace ostrelka::update {
+namespace ostrelka::formats {
 namespace {
 
 TEST(Rfc3339, ReadsDateTimesWithOffsetsAndFractions) {
@@ -53,4 +53,4 @@ TEST(Rfc3339, RefusesAnythingLooser) {
 }
 
 }  // namespace
-}  // namespace ostrelka::update
+}  // namespace ostrelka::formats

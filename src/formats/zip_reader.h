@@ -13,7 +13,7 @@
 
 #include "common/expected.h"
 
-namespace ostrelka::update {
+namespace ostrelka::formats {
 
 struct ZipEntry {
     enum class Type { file, folder, link, other };
@@ -35,4 +35,4 @@ Expected<std::vector<ZipEntry>> read_zip_directory(std::span<const std::uint8_t>
 Expected<std::vector<std::uint8_t>> read_zip_entry(std::span<const std::uint8_t> archive,
                                                    const ZipEntry& entry);
 
-}  // namespace ostrelka::update
+}  // namespace ostrelka::formats
