@@ -131,6 +131,8 @@ class TransferProgress {
     virtual void update(std::uint64_t received, std::optional<std::uint64_t> total) = 0;
 };
 
+// The running program as the core sees it. Callbacks hold it through ShellContext, as they hold a
+// ShellWindow through WindowHandle: the interface and its shared handle, two names for one object.
 class Shell {
   public:
     virtual ~Shell() = default;
