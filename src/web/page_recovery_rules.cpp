@@ -15,8 +15,7 @@ constexpr std::chrono::seconds kLongestPause{60};
 
 bool is_unreserved(unsigned char byte) {
     return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
-           (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' || byte == '_' ||
-           byte == '~';
+           (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' || byte == '_' || byte == '~';
 }
 
 // Everything but the unreserved characters, so that no "&", "=" or "#" of the address can end
@@ -73,12 +72,12 @@ void RendererEndLimit::forget() {
 std::string problem_page_address(std::string_view problem, std::string_view back_address,
                                  std::chrono::seconds pause) {
     std::string address = std::string(kLocalScheme) + "://" + kLocalHost + "/" + kStartPageAsset +
-                          "?" + problem_page::kProblemParameter + "=" + std::string(problem) +
-                          "&" + problem_page::kBackAddressParameter + "=" +
+                          "?" + problem_page::kProblemParameter + "=" + std::string(problem) + "&" +
+                          problem_page::kBackAddressParameter + "=" +
                           encode_parameter(back_address);
     if (pause.count() > 0) {
-        address += std::string("&") + problem_page::kPauseParameter + "=" +
-                   std::to_string(pause.count());
+        address +=
+            std::string("&") + problem_page::kPauseParameter + "=" + std::to_string(pause.count());
     }
     return address;
 }

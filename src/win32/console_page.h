@@ -4,8 +4,8 @@
 // calls are read from standard input, one a line: the command's name, then after a space its JSON
 // arguments if it takes any. They go through the bridge's dispatcher as the start page's calls,
 // and each answer is a line {"komut": name, "ok": true, "value": …} or {"komut": name, "ok":
-// false, "error": reason}. The end of the input closes the page, which ends the program as closing the
-// last window does.
+// false, "error": reason}. The end of the input closes the page, which ends the program as closing
+// the last window does.
 #pragma once
 
 #include <functional>

@@ -15,7 +15,7 @@ ClaimResult claim_file_on_disk(const std::string& path) {
     }
     const DWORD error = GetLastError();
     return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? ClaimResult::taken
-                                                                        : ClaimResult::failed;
+                                                                       : ClaimResult::failed;
 }
 
 }  // namespace ostrelka::web
