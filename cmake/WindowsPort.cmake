@@ -57,7 +57,7 @@ set_source_files_properties(${PROJECT_BINARY_DIR}/ostrelka.rc PROPERTIES
 # console page in place of the web view (src/win32/console_page.h).
 add_executable(ostrelka ${_src}/app/windows_main.cpp ${_src}/win32/win32_shell.cpp
   ${_src}/win32/console_page.cpp ${PROJECT_BINARY_DIR}/ostrelka.rc)
-target_link_libraries(ostrelka PRIVATE ostrelka_links ostrelka_update ostrelka_bridge_texts
+target_link_libraries(ostrelka PRIVATE ostrelka_links ostrelka_update ostrelka_bridge
   ostrelka_win32)
 ostrelka_warnings(ostrelka)
 
@@ -102,7 +102,7 @@ ostrelka_windows_test(windows_core_tests
 ostrelka_windows_test(win32_tests NO_MAIN
   SOURCES win32/win32_test_main.cpp win32/single_instance_test.cpp win32/system_test.cpp
     win32/idna_windows_test.cpp win32/resources_test.cpp url/wpt_data.cpp
-  DEPENDS ostrelka_win32 ostrelka_url nlohmann_json::nlohmann_json version)
+  DEPENDS ostrelka_win32 ostrelka_url ostrelka_downloads nlohmann_json::nlohmann_json version)
 # The test executable carries the program's resources and reads them back.
 target_sources(win32_tests PRIVATE ${PROJECT_BINARY_DIR}/ostrelka.rc)
 

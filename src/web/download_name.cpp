@@ -1,10 +1,5 @@
 #include "web/download_name.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-
 #include "text/utf8.h"
 
 namespace ostrelka::web {
@@ -93,15 +88,6 @@ std::optional<std::string> claim_download_path(const std::string& folder,
         }
         path = folder + "/" + numbered_name(split, number);
     }
-}
-
-ClaimResult claim_file_on_disk(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-    if (fd >= 0) {
-        ::close(fd);
-        return ClaimResult::claimed;
-    }
-    return errno == EEXIST ? ClaimResult::taken : ClaimResult::failed;
 }
 
 }  // namespace ostrelka::web

@@ -4,6 +4,8 @@
 #include <array>
 #include <utility>
 
+#include "web/problem_page_names.h"
+
 namespace ostrelka::web {
 namespace {
 
@@ -57,19 +59,19 @@ std::optional<PanelLoadFailure> classify_load_failure(const LoadError& error) {
 std::string_view failure_name(PanelLoadFailure failure) {
     switch (failure) {
         case PanelLoadFailure::offline:
-            return "ag";
+            return problem_page::kOffline;
         case PanelLoadFailure::connection:
-            return "baglanti";
+            return problem_page::kConnection;
         case PanelLoadFailure::name:
-            return "ad";
+            return problem_page::kName;
         case PanelLoadFailure::timeout:
-            return "zaman";
+            return problem_page::kTimeout;
         case PanelLoadFailure::tls:
-            return "guvenlik";
+            return problem_page::kTls;
         case PanelLoadFailure::server:
-            return "sunucu";
+            return problem_page::kServer;
     }
-    return "baglanti";
+    return problem_page::kConnection;
 }
 
 }  // namespace ostrelka::web

@@ -4,10 +4,10 @@
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <thread>
+#include <utility>
+#include <variant>
 
-#include "bridge/rejection_texts.h"
-#include "update/update_flow.h"
-#include "update/updater_settings.h"
+#include "web/window_factory.h"
 #include "win32/win32_shell.h"
 
 namespace ostrelka::win32 {
@@ -15,37 +15,21 @@ namespace {
 
 std::mutex output_mutex;
 
-void answer(const std::string& command, nlohmann::json value) {
-    ConsolePage::write_line(
-        nlohmann::json{{"komut", command}, {"ok", true}, {"value", std::move(value)}}.dump());
-}
-
-void reject(const std::string& command, const std::string& reason) {
-    ConsolePage::write_line(
-        nlohmann::json{{"komut", command}, {"ok", false}, {"error", reason}}.dump());
-}
-
-void run_command(const std::shared_ptr<Win32Shell>& shell, const std::string& command) {
-    if (command == "hedef") {
-        shell->post([shell] {
-            auto target = shell->state().hedef.take();
-            answer("hedef", target ? nlohmann::json(*target) : nlohmann::json(nullptr));
-        });
-    } else if (command == "guncelle") {
-        // As the bridge runs it: on a worker, the answer once the flow ends; a handoff to the
-        // installer ends the process instead.
-        shell->run_async(Shell::WorkerPool::updates, [shell] {
-            auto settings = update::updater_settings();
-            if (!settings) return reject("guncelle", settings.error().message);
-            const ShellContext context = shell;
-            const auto result = update::run_program_update(context, *settings);
-            if (result.outcome == update::UpdateOutcome::no_update)
-                return answer("guncelle", false);
-            reject("guncelle", bridge::update_failure_text(result));
-        });
+void write_answer(const std::string& command, bridge::BridgeAnswer answer) {
+    nlohmann::json line{{"komut", command}};
+    if (auto* value = std::get_if<nlohmann::json>(&answer)) {
+        line["ok"] = true;
+        line["value"] = std::move(*value);
     } else {
-        reject(command, bridge::refused_text(command));
+        line["ok"] = false;
+        line["error"] = std::get<bridge::Rejection>(answer).reason;
     }
+    ConsolePage::write_line(line.dump());
+}
+
+// The console page stands in for the start page in the main window.
+bridge::BridgeCaller console_caller() {
+    return bridge::BridgeCaller{std::string(web::kMainWindowLabel), true, {}};
 }
 
 }  // namespace
@@ -80,12 +64,24 @@ void ConsolePage::write_line(const std::string& json_line) {
     std::fflush(stdout);
 }
 
-void serve_console_bridge(const std::shared_ptr<Win32Shell>& shell) {
-    std::thread([shell] {
+void serve_console_bridge(const std::shared_ptr<Win32Shell>& shell,
+                          bridge::BridgeDispatcher dispatcher) {
+    std::thread([shell, dispatcher = std::move(dispatcher)] {
         std::string line;
         while (std::getline(std::cin, line)) {
             if (!line.empty() && line.back() == '\r') line.pop_back();
-            if (!line.empty()) run_command(shell, line);
+            if (line.empty()) continue;
+            const auto space = line.find(' ');
+            std::string command = line.substr(0, space);
+            std::string arguments = space == std::string::npos ? "" : line.substr(space + 1);
+            // The dispatcher runs on the loop's thread, as the page's calls do on Linux.
+            shell->post([shell, dispatcher, command = std::move(command),
+                         arguments = std::move(arguments)] {
+                dispatcher(shell, console_caller(), command, arguments,
+                           [command](bridge::BridgeAnswer answer) {
+                               write_answer(command, std::move(answer));
+                           });
+            });
         }
         shell->quit();
     }).detach();

@@ -1,10 +1,11 @@
 // The main window's stand-in until the WebView2 shell exists: a page on the process's console.
 // What the program asks of its page is written to standard output, one JSON object a line
-// ({"betik": script} for a script it runs, {"odak": true} when it is brought forward), and the
-// bridge commands that need no web view are read from standard input, one name a line; each
-// answer is a line {"komut": name, "ok": true, "value": …} or {"komut": name, "ok": false,
-// "error": reason}. The end of the input closes the page, which ends the program as closing the
-// last window does.
+// ({"betik": script} for a script it runs, {"odak": true} when it is brought forward), and bridge
+// calls are read from standard input, one a line: the command's name, then after a space its JSON
+// arguments if it takes any. They go through the bridge's dispatcher as the start page's calls,
+// and each answer is a line {"komut": name, "ok": true, "value": …} or {"komut": name, "ok":
+// false, "error": reason}. The end of the input closes the page, which ends the program as closing
+// the last window does.
 #pragma once
 
 #include <functional>
@@ -12,6 +13,7 @@
 #include <mutex>
 #include <string>
 
+#include "bridge/dispatcher.h"
 #include "shell_interface/shell_context.h"
 
 namespace ostrelka::win32 {
@@ -41,8 +43,9 @@ class ConsolePage : public ShellWindow {
     std::string label_;
 };
 
-// Reads bridge calls from standard input on a thread of its own until the input ends, then ends
-// the shell's message loop.
-void serve_console_bridge(const std::shared_ptr<Win32Shell>& shell);
+// Reads bridge calls from standard input on a thread of its own and hands each to `dispatcher` on
+// the message loop; when the input ends, ends the loop.
+void serve_console_bridge(const std::shared_ptr<Win32Shell>& shell,
+                          bridge::BridgeDispatcher dispatcher);
 
 }  // namespace ostrelka::win32

@@ -1,5 +1,5 @@
 // The Win32 layer's other system calls, against Wine's prefix: registry, known folders, the
-// placement file's replacement, the shell handoffs and idle time.
+// placement file's replacement, a download's file, the shell handoffs and idle time.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "placement/atomic_file.h"
+#include "web/download_name.h"
 #include "win32/idle_time.h"
 #include "win32/known_folders.h"
 #include "win32/scheme_registration.h"
@@ -125,6 +126,16 @@ TEST_F(ScratchFolder, EmptyFolderInThePlaceOfTheFileIsReplacedAFullOneIsNot) {
     EXPECT_FALSE(replaced);
     EXPECT_TRUE(fs::is_directory(occupied / L"inside"));
     EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 2);
+}
+
+// The download handler numbers its names on "taken" and gives up on "failed".
+TEST_F(ScratchFolder, DownloadFileIsClaimedOnceAndNeverInAMissingFolder) {
+    const auto path = to_utf8((folder_ / L"rapor \u00E7.pdf").wstring());
+    EXPECT_EQ(web::claim_file_on_disk(path), web::ClaimResult::claimed);
+    EXPECT_TRUE(fs::is_regular_file(to_utf16(path)));
+    EXPECT_EQ(web::claim_file_on_disk(path), web::ClaimResult::taken);
+    EXPECT_EQ(web::claim_file_on_disk(to_utf8((folder_ / L"yok" / L"a.pdf").wstring())),
+              web::ClaimResult::failed);
 }
 
 TEST_F(ScratchFolder, InstallerIsStartedWithItsParameters) {

@@ -106,8 +106,9 @@ class Program:
         except queue.Empty:
             raise TimeoutError(f"no line from the program within {timeout} s") from None
 
-    def call(self, command, timeout=180):
-        self.process.stdin.write(command.encode() + b"\n")
+    def call(self, command, arguments=None, timeout=180):
+        line = command if arguments is None else f"{command} {json.dumps(arguments)}"
+        self.process.stdin.write(line.encode() + b"\n")
         self.process.stdin.flush()
         while True:
             line = self.next_line(timeout)
@@ -331,6 +332,19 @@ def test_failures_reach_the_page_with_the_step_and_the_program_runs_on(panel, pr
                            "refused: only https is followed")
 
     assert install_folders() == before
+    assert run.close() == 0
+
+
+def test_console_calls_go_through_the_bridge_table_as_the_start_page_s(program):
+    run = program()
+    assert run.call("magaza") == {"komut": "magaza", "ok": True, "value": False}
+    assert re.fullmatch(r"\d+\.\d+\.\d+\S*", run.call("surum")["value"])
+    # Arguments after the name, read and checked as a page's are.
+    assert run.call("rozet", {"sayi": 3}) == {"komut": "rozet", "ok": True, "value": None}
+    assert run.call("rozet", {"sayi": -1}) == {
+        "komut": "rozet", "ok": False, "error": "Eksik ya da geçersiz argüman: sayi"}
+    assert run.call("yok") == {
+        "komut": "yok", "ok": False, "error": "Bu komut bu sayfada kullanılamaz: yok"}
     assert run.close() == 0
 
 

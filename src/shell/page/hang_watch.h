@@ -1,7 +1,7 @@
 // Notices a page that stops answering (an endless script) and offers to reload it. The engine
 // gives no signal for it, so the page is asked a trivial script now and then: a renderer that has
 // not answered for 15 s is busy. Reloading ends that renderer, and the page comes back through
-// PageRecovery.
+// PageRecoveryWatch.
 #pragma once
 
 #include <QElapsedTimer>

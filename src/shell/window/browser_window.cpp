@@ -9,7 +9,7 @@
 #include "shell/common/program_trace.h"
 #include "shell/page/page_close_guard.h"
 #include "shell/page/page_context_menu.h"
-#include "shell/page/page_recovery.h"
+#include "shell/page/page_recovery_watch.h"
 #include "shell/page/web_page.h"
 #include "shell/window/find_bar.h"
 #include "shell/window/origin_bar.h"
@@ -48,7 +48,7 @@ void BrowserWindow::open(const WindowSpec& spec, QWebEngineProfile* profile, She
     view_ = new QWebEngineView(this);
     page_ = make_page();
     view_->setPage(page_);
-    (new PageRecovery(this, [this] { return renew_page(); }))->watch(page_);
+    (new PageRecoveryWatch(this, [this] { return renew_page(); }))->watch(page_);
     close_guard_ = new PageCloseGuard(*this, *page_);
     new PageContextMenu(*view_, shell_);
     printing_ = new PagePrinting(*this);

@@ -1,7 +1,6 @@
-// Brings a window's page back by itself: a page whose renderer ended abnormally is reloaded (from
-// the third end within a minute the window shows the program's own page with a reload button),
-// and a panel page that could not be reached gives way to the program's own view, which tries the
-// address again after a growing pause.
+// Watches a window's page and carries out the recovery rules (web/page_recovery_rules.h): a page
+// whose renderer ended abnormally gets a fresh page, and a panel page that could not be reached
+// gives way to the program's own view, which tries the address again after a growing pause.
 #pragma once
 
 #include <QObject>
@@ -11,16 +10,16 @@
 
 #include <functional>
 
-#include "web/page_recovery.h"
+#include "web/page_recovery_rules.h"
 
 namespace ostrelka::shell {
 
-class PageRecovery : public QObject {
+class PageRecoveryWatch : public QObject {
     Q_OBJECT
   public:
     // `renew_page` gives the window a fresh page in place of the one whose renderer ended.
     using PageRenewal = std::function<QWebEnginePage*()>;
-    PageRecovery(QObject* window, PageRenewal renew_page);
+    PageRecoveryWatch(QObject* window, PageRenewal renew_page);
 
     // Watches this page of the window from now on.
     void watch(QWebEnginePage* page);
@@ -32,9 +31,7 @@ class PageRecovery : public QObject {
 
     PageRenewal renew_page_;
     QWebEnginePage* page_ = nullptr;
-    web::RendererEndLimit ends_;
-    unsigned panel_failures_ = 0;
-    bool showing_stopped_page_ = false;
+    web::PageRecovery recovery_;
 };
 
 }  // namespace ostrelka::shell
