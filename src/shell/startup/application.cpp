@@ -20,7 +20,7 @@
 #include "shell/startup/shown_windows.h"
 #include "shell/startup/web_profile.h"
 #include "shell/window/browser_window.h"
-#include "shell/window/download_bridge.h"
+#include "shell/window/download_tracker.h"
 
 namespace ostrelka::shell {
 

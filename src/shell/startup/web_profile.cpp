@@ -10,7 +10,7 @@
 #include "common/identity.h"
 #include "shell/page/local_scheme.h"
 #include "shell/page/page_scripts.h"
-#include "shell/window/download_bridge.h"
+#include "shell/window/download_tracker.h"
 #include "web/spelling_languages.h"
 
 namespace ostrelka::shell {

@@ -5,7 +5,7 @@
 #include <QWebEngineProfile>
 
 #include "common/expected.h"
-#include "shell/window/download_bridge.h"
+#include "shell/window/download_tracker.h"
 
 namespace ostrelka::shell {
 

@@ -1,4 +1,4 @@
-#include "shell/window/download_bridge.h"
+#include "shell/window/download_tracker.h"
 
 #include <QApplication>
 #include <QDir>
@@ -18,6 +18,7 @@
 #include "shell/common/url_conversion.h"
 #include "shell/page/web_page.h"
 #include "shell/window/browser_window.h"
+#include "web/download_tries.h"
 #include "web/navigation_policy.h"
 
 namespace ostrelka::shell {
@@ -44,16 +45,8 @@ std::string destination_path(const QWebEngineDownloadRequest& request) {
     return QDir(request.downloadDirectory()).filePath(request.downloadFileName()).toStdString();
 }
 
-// One download across all of the engine's tries: a download whose connection drops is asked for
-// again under the same id, with a new request object, and keeps its one name.
-struct Download {
-    std::unique_ptr<TransferProgress> progress;  // its part of the dock's progress
-    QString directory;
-    QString file_name;
-    std::optional<url::Url> source;
-    std::function<void(const DownloadFinish&)> finished;  // the window's handler; may be empty
-    QPointer<QWebEngineDownloadRequest> request;          // the newest try
-};
+using DownloadRequest = QPointer<QWebEngineDownloadRequest>;
+using Download = web::DownloadTries<DownloadRequest>::Download;
 
 // Found again among the profile's children by its type, which takes its own meta-object.
 class DownloadTracker : public QObject {
@@ -80,9 +73,9 @@ class DownloadTracker : public QObject {
     }
 
     void end_unfinished() {
-        while (!downloads_.empty()) {
-            const auto id = downloads_.begin()->first;
-            if (auto request = downloads_.begin()->second.request) request->cancel();
+        for (const auto id : downloads_.running()) {
+            const auto* download = downloads_.find(id);
+            if (download && download->newest_try) download->newest_try->cancel();
             ended(id, false);
         }
     }
@@ -90,17 +83,17 @@ class DownloadTracker : public QObject {
   private:
     void requested(QWebEngineDownloadRequest* request) {
         const auto id = request->id();
-        auto found = downloads_.find(id);
-        if (found == downloads_.end()) {
+        auto* download = downloads_.find(id);
+        if (!download) {
             if (!admitted(*request)) {
                 request->cancel();
                 return;
             }
-            found = downloads_.emplace(id, first_try(*request)).first;
-            found->second.progress = start_transfer_();
+            download = &downloads_.start(id, first_try(*request));
+            download->progress = start_transfer_();
         }
-        request->setDownloadDirectory(found->second.directory);
-        request->setDownloadFileName(found->second.file_name);
+        request->setDownloadDirectory(QString::fromStdString(download->directory));
+        request->setDownloadFileName(QString::fromStdString(download->file_name));
         follow(id, request);
         request->accept();
     }
@@ -125,8 +118,8 @@ class DownloadTracker : public QObject {
 
     static Download first_try(const QWebEngineDownloadRequest& request) {
         Download download;
-        download.directory = request.downloadDirectory();
-        download.file_name = request.downloadFileName();
+        download.directory = request.downloadDirectory().toStdString();
+        download.file_name = request.downloadFileName().toStdString();
         download.source = from_qurl(request.url());
         const auto* window = owning_window(request.page());
         if (!window || !window->download_handler().started) return download;
@@ -135,26 +128,22 @@ class DownloadTracker : public QObject {
         const QFileInfo chosen(QString::fromStdString(window->download_handler().started(
             DownloadStart{download.source, destination_path(request),
                           request.suggestedFileName().toStdString()})));
-        download.directory = chosen.absolutePath();
-        download.file_name = chosen.fileName();
+        download.directory = chosen.absolutePath().toStdString();
+        download.file_name = chosen.fileName().toStdString();
         // Kept by value: the window may close while its download runs.
         download.finished = window->download_handler().finished;
         return download;
     }
 
     void follow(quint32 id, QWebEngineDownloadRequest* request) {
-        auto& download = downloads_.at(id);
-        download.request = request;
+        downloads_.find(id)->newest_try = request;
         // The download counts in the dock entry's progress while its newest try runs.
         const auto report = [this, id, request] {
             if (request->state() != QWebEngineDownloadRequest::DownloadInProgress) return;
-            const auto found = downloads_.find(id);
-            if (found == downloads_.end() || found->second.request != request ||
-                !found->second.progress) {
-                return;
-            }
+            const auto* download = downloads_.find(id);
+            if (!download || download->newest_try != request || !download->progress) return;
             const auto total = request->totalBytes();  // -1 while unknown
-            found->second.progress->update(
+            download->progress->update(
                 static_cast<std::uint64_t>(std::max<qint64>(request->receivedBytes(), 0)),
                 total > 0 ? std::optional(static_cast<std::uint64_t>(total)) : std::nullopt);
         };
@@ -178,23 +167,20 @@ class DownloadTracker : public QObject {
                 });
     }
 
-    // However a download ends, its progress leaves the dock and its window's handler hears of it:
-    // a failed one's reserved name is removed there.
+    // However a download ends, its file is where its newest try put it.
     void ended(quint32 id, bool succeeded) {
-        const auto found = downloads_.find(id);
-        if (found == downloads_.end()) return;
-        auto download = std::move(found->second);
-        downloads_.erase(found);
-        download.progress.reset();
-        if (!download.finished) return;
-        const auto path = download.request
-                              ? destination_path(*download.request)
-                              : QDir(download.directory).filePath(download.file_name).toStdString();
-        download.finished(DownloadFinish{download.source, path, succeeded});
+        const auto* download = downloads_.find(id);
+        if (!download) return;
+        const auto path = download->newest_try
+                              ? destination_path(*download->newest_try)
+                              : QDir(QString::fromStdString(download->directory))
+                                    .filePath(QString::fromStdString(download->file_name))
+                                    .toStdString();
+        downloads_.end(id, succeeded, path);
     }
 
     StartTransfer start_transfer_;
-    std::map<quint32, Download> downloads_;
+    web::DownloadTries<DownloadRequest> downloads_;
     QSet<QObject*> acted_;                        // windows the user acted in since their download
     std::map<const QObject*, unsigned> started_;  // downloads each page started
 };
@@ -211,4 +197,4 @@ void end_unfinished_downloads(QWebEngineProfile& profile) {
 
 }  // namespace ostrelka::shell
 
-#include "download_bridge.moc"
+#include "download_tracker.moc"
