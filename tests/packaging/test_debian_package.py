@@ -71,6 +71,13 @@ class DebianPackage(unittest.TestCase):
         for dependency in ("libqt6webenginecore6", "libqt6widgets6", "libsodium23", "libcurl4",
                            "qt6-wayland", "libqt6printsupport6", "libcups2"):
             self.assertIn(dependency, fields)
+        # Without the settings portal's platform theme the pages stay light on a dark desktop; Qt
+        # 6.4 (Debian 12) cannot follow the desktop's choice, so there it is not needed.
+        theme = "qt6-xdgdesktopportal-platformtheme"
+        if release_mark() == "+deb12":
+            self.assertNotIn(theme, fields)
+        else:
+            self.assertIn(theme, fields)
         self.assertIn("Recommends: packagekit", fields)
 
     def test_a_development_build_says_so(self):

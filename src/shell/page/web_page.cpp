@@ -20,6 +20,7 @@
 #include "shell/common/url_conversion.h"
 #include "shell/desktop_services/system_proxy.h"
 #include "shell/page/authentication_dialog.h"
+#include "shell/page/desktop_color_scheme.h"
 #include "shell/page/hang_watch.h"
 #include "shell/page/leave_page_dialog.h"
 #include "shell/page/local_scheme.h"
@@ -39,6 +40,7 @@ WebPage::WebPage(QWebEngineProfile* profile, QObject* parent, const WindowSpec& 
     connect(endpoint, &BridgeEndpoint::window_asked, this, &WebPage::on_window_asked);
     setWebChannel(channel, QWebEngineScript::MainWorld);
     new HangWatch(this);
+    follow_desktop_color_scheme(*this);
 
     connect(this, &QWebEnginePage::newWindowRequested, this, &WebPage::on_new_window_requested);
     if (trace_wanted()) {

@@ -10,6 +10,7 @@
 #include "linux_system/handoff_sender.h"
 #include "shell/common/product_mark.h"
 #include "shell/common/program_trace.h"
+#include "shell/page/desktop_color_scheme.h"
 #include "shell/page/local_scheme.h"
 #include "shell/qt_shell.h"
 #include "shell/startup/display_check.h"
@@ -60,6 +61,7 @@ Status Application::build() {
     if (!platform->empty()) setenv("QT_QPA_PLATFORM", platform->c_str(), /*overwrite=*/1);
     {
         const NoOpenGlIntegration no_open_gl(software_drawing);
+        const DesktopColorSchemeTheme color_scheme_theme;
         application_ = std::make_unique<QApplication>(argc_, argv_);
     }
     trace("application");

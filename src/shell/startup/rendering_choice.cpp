@@ -10,8 +10,6 @@
 namespace ostrelka::shell {
 namespace {
 
-constexpr char kGlIntegration[] = "QT_XCB_GL_INTEGRATION";
-
 // A GPU that programs may draw with shows up as a DRM render node.
 bool has_gpu_render_node() {
     std::error_code error;
@@ -35,14 +33,7 @@ bool choose_rendering() {
     return true;
 }
 
-NoOpenGlIntegration::NoOpenGlIntegration(bool software_drawing) {
-    if (!software_drawing || std::getenv(kGlIntegration)) return;
-    setenv(kGlIntegration, "none", /*overwrite=*/0);
-    set_ = true;
-}
-
-NoOpenGlIntegration::~NoOpenGlIntegration() {
-    if (set_) unsetenv(kGlIntegration);
-}
+NoOpenGlIntegration::NoOpenGlIntegration(bool software_drawing)
+    : gl_integration_("QT_XCB_GL_INTEGRATION", software_drawing ? "none" : nullptr) {}
 
 }  // namespace ostrelka::shell

@@ -1,6 +1,8 @@
 // How pages and windows are drawn, chosen before the application object exists.
 #pragma once
 
+#include "shell/common/default_variable.h"
+
 namespace ostrelka::shell {
 
 // Software drawing where the machine has no GPU to draw with; OpenGL otherwise. Answers whether
@@ -14,12 +16,9 @@ bool choose_rendering();
 class NoOpenGlIntegration {
   public:
     explicit NoOpenGlIntegration(bool software_drawing);
-    ~NoOpenGlIntegration();
-    NoOpenGlIntegration(const NoOpenGlIntegration&) = delete;
-    NoOpenGlIntegration& operator=(const NoOpenGlIntegration&) = delete;
 
   private:
-    bool set_ = false;
+    DefaultVariable gl_integration_;
 };
 
 }  // namespace ostrelka::shell

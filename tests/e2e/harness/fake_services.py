@@ -2,7 +2,7 @@
 """Desktop services that record what the program asks of them, on a private session bus.
 
     fake_services.py RECORD_FILE READY_FILE [--launcher-entry] [--file-manager]
-                     [--idle-monitor ANSWER] [--screen-saver ANSWER]
+                     [--idle-monitor ANSWER] [--screen-saver ANSWER] [--settings-portal SCHEME]
 
 Runs on the session bus of DBUS_SESSION_BUS_ADDRESS and appends one JSON line to RECORD_FILE for
 each thing it sees; READY_FILE is written once every name is ours.
@@ -14,6 +14,9 @@ each thing it sees; READY_FILE is written once every name is ours.
 - --idle-monitor / --screen-saver: GNOME's org.gnome.Mutter.IdleMonitor GetIdletime and
   org.freedesktop.ScreenSaver GetSessionIdleTime. ANSWER is milliseconds, "error" (answers a D-Bus
   error) or "hang" (never answers). Each call is recorded ({"kind": "idle", "service"}).
+- --settings-portal: the desktop portal's org.freedesktop.portal.Settings with the appearance's
+  color-scheme SCHEME (0 no preference, 1 dark, 2 light); the test switches it with
+  org.ostrelka.Test.Appearance SetColorScheme, which emits SettingChanged as the desktop does.
 """
 
 import argparse
@@ -27,6 +30,9 @@ LAUNCHER_ENTRY = "com.canonical.Unity.LauncherEntry"
 FILE_MANAGER = "org.freedesktop.FileManager1"
 IDLE_MONITOR = "org.gnome.Mutter.IdleMonitor"
 SCREEN_SAVER = "org.freedesktop.ScreenSaver"
+PORTAL = "org.freedesktop.portal.Desktop"
+PORTAL_SETTINGS = "org.freedesktop.portal.Settings"
+APPEARANCE = "org.freedesktop.appearance"
 
 
 class FileManager(dbus.service.Object):
@@ -78,6 +84,49 @@ class ScreenSaver(IdleTimeService):
         self.answer_call(dbus.UInt32, reply, error)
 
 
+class SettingsPortal(dbus.service.Object):
+    def __init__(self, bus, scheme):
+        super().__init__(bus, "/org/freedesktop/portal/desktop")
+        self.scheme = dbus.UInt32(scheme)
+
+    def settings(self, namespaces):
+        wanted = not namespaces or any(APPEARANCE.startswith(prefix.rstrip("*"))
+                                       for prefix in namespaces)
+        return {APPEARANCE: {"color-scheme": self.scheme}} if wanted else {}
+
+    @dbus.service.method(PORTAL_SETTINGS, in_signature="as", out_signature="a{sa{sv}}")
+    def ReadAll(self, namespaces):
+        return self.settings(list(namespaces))
+
+    @dbus.service.method(PORTAL_SETTINGS, in_signature="ss", out_signature="v")
+    def ReadOne(self, namespace, key):
+        if (namespace, key) != (APPEARANCE, "color-scheme"):
+            raise dbus.exceptions.DBusException(
+                "no such setting", name="org.freedesktop.portal.Error.NotFound")
+        return self.scheme
+
+    @dbus.service.method(PORTAL_SETTINGS, in_signature="ss", out_signature="v")
+    def Read(self, namespace, key):
+        # The first version's answer is the value in one more variant: a variant in a variant.
+        return dbus.UInt32(self.ReadOne(namespace, key), variant_level=2)
+
+    @dbus.service.signal(PORTAL_SETTINGS, signature="ssv")
+    def SettingChanged(self, namespace, key, value):
+        pass
+
+    @dbus.service.method(dbus.PROPERTIES_IFACE, in_signature="ss", out_signature="v")
+    def Get(self, interface, name):
+        if (interface, name) == (PORTAL_SETTINGS, "version"):
+            return dbus.UInt32(2)
+        raise dbus.exceptions.DBusException(
+            "no such property", name="org.freedesktop.DBus.Error.UnknownProperty")
+
+    @dbus.service.method("org.ostrelka.Test.Appearance", in_signature="u", out_signature="")
+    def SetColorScheme(self, scheme):
+        self.scheme = dbus.UInt32(scheme)
+        self.SettingChanged(APPEARANCE, "color-scheme", dbus.UInt32(scheme, variant_level=1))
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("record")
@@ -86,6 +135,7 @@ def main():
     parser.add_argument("--file-manager", action="store_true")
     parser.add_argument("--idle-monitor")
     parser.add_argument("--screen-saver")
+    parser.add_argument("--settings-portal", type=int)
     options = parser.parse_args()
 
     serve(dbus.SessionBus, options.ready, lambda bus: start(bus, options, Record(options.record)))
@@ -107,6 +157,9 @@ def start(bus, options, record):
     if options.screen_saver:
         kept += [dbus.service.BusName(SCREEN_SAVER, bus, do_not_queue=True),
                  ScreenSaver(bus, options.screen_saver, record)]
+    if options.settings_portal is not None:
+        kept += [dbus.service.BusName(PORTAL, bus, do_not_queue=True),
+                 SettingsPortal(bus, options.settings_portal)]
     return kept
 
 

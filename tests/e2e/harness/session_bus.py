@@ -17,7 +17,7 @@ class FakeServices:
     """Starts fake_services.py with the services asked for; `stop()` gives their names back."""
 
     def __init__(self, bus_address, work: Path, launcher_entry=False, file_manager=False,
-                 idle_monitor=None, screen_saver=None):
+                 idle_monitor=None, screen_saver=None, settings_portal=None):
         work.mkdir(parents=True, exist_ok=True)
         self.bus_address = bus_address
         self.record = work / "services.jsonl"
@@ -30,6 +30,8 @@ class FakeServices:
             options += ["--idle-monitor", idle_monitor]
         if screen_saver is not None:
             options += ["--screen-saver", screen_saver]
+        if settings_portal is not None:
+            options += ["--settings-portal", str(settings_portal)]
         self._processes = Processes()
         self._processes.recording_service(HERE / "fake_services.py", self.record,
                                           work / "services.ready", options, work / "services.log",
