@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     shell->state().hedef.replace(std::string(reinterpret_cast<const char*>(data + 1), size - 1));
     shell->idle_ms = static_cast<std::uint32_t>(size * 997);
     const ostrelka::bridge::BridgeCaller caller{"main", (data[0] & 0x80) != 0,
-                                                ostrelka::testing::kPanelRoot + "/panel", true};
+                                                ostrelka::testing::kPanelRoot + "/panel"};
     // An update endpoint that nothing listens on: an admitted guncelle fails fast, offline.
     static const auto dispatch = ostrelka::bridge::make_bridge_dispatcher(
         ostrelka::update::make_updater_settings({"https://127.0.0.1:9/guncelleme.json"}, "anahtar")

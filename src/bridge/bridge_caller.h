@@ -7,9 +7,8 @@ namespace ostrelka::bridge {
 
 struct BridgeCaller {
     std::string window_label;
-    bool local_page = false;        // the page is on the shell's own origin (the start page)
-    std::string page_url;           // the page's current address when it is not local
-    bool is_window_webview = true;  // the call comes from a window's own web view
+    bool local_page = false;  // the page is on the shell's own origin (the start page)
+    std::string page_url;     // the page's current address when it is not local
 };
 
 }  // namespace ostrelka::bridge

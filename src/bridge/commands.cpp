@@ -43,8 +43,7 @@ void notify(const CommandCall& call, BridgeReply reply) {
 void set_badge(const CommandCall& call, BridgeReply reply) {
     auto count = count_argument(call.args, "sayi");
     if (!count) return reject(reply, count.error().message);
-    auto window =
-        call.caller.is_window_webview ? call.shell->find_window(call.caller.window_label) : nullptr;
+    auto window = call.shell->find_window(call.caller.window_label);
     if (!window) return reject(reply, not_a_window_text());
     (void)window->set_badge(*count);  // a badge that cannot be shown is not reported
     reply(nullptr);

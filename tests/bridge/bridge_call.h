@@ -14,11 +14,11 @@
 namespace ostrelka::testing {
 
 inline bridge::BridgeCaller panel_caller(std::string label = "main") {
-    return {std::move(label), false, testing::kPanelRoot + "/panel", true};
+    return {std::move(label), false, testing::kPanelRoot + "/panel"};
 }
 
 inline bridge::BridgeCaller start_page_caller(std::string label = "main") {
-    return {std::move(label), true, "", true};
+    return {std::move(label), true, ""};
 }
 
 struct CapturedAnswer {

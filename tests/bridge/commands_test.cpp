@@ -113,13 +113,9 @@ TEST(Rozet, ChangesOnlyTheCallingWindowsBadge) {
     EXPECT_TRUE(other->calls.empty());
 }
 
-TEST(Rozet, CallerThatIsNotAWindowsWebViewIsRejected) {
+TEST(Rozet, CallerWithoutAWindowOfItsOwnIsRejected) {
     auto shell = std::make_shared<FakeShell>();
     auto window = shell->add_window("main", testing::kPanelRoot + "/panel");
-    auto caller = panel_caller();
-    caller.is_window_webview = false;
-    EXPECT_EQ(call_bridge(shell, caller, "rozet", {{"sayi", 5}})->rejection(),
-              "Bu komut yalnızca bir pencerenin kendi sayfasından çağrılabilir.");
     EXPECT_EQ(call_bridge(shell, panel_caller("p-9"), "rozet", {{"sayi", 5}})->rejection(),
               "Bu komut yalnızca bir pencerenin kendi sayfasından çağrılabilir.");
     EXPECT_TRUE(window->calls.empty());

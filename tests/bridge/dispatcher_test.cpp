@@ -11,8 +11,7 @@ using nlohmann::json;
 TEST(Dispatcher, RefusedCallsRejectWithTheCommandNameAndChangeNothing) {
     auto shell = std::make_shared<FakeShell>();
     shell->state().hedef.replace(testing::kPanelRoot + "/gorevler");
-    const bridge::BridgeCaller foreign{"main", false, "http://" + testing::kPanelHost + "/panel",
-                                       true};
+    const bridge::BridgeCaller foreign{"main", false, "http://" + testing::kPanelHost + "/panel"};
 
     EXPECT_EQ(call_bridge(shell, foreign, "hedef")->rejection(),
               "Bu komut bu sayfada kullanılamaz: hedef");
@@ -46,7 +45,7 @@ TEST(Dispatcher, ArgumentsOverOneMebibyteAreNeverRead) {
     EXPECT_EQ(shell->notifications.size(), 1u);
 
     // Refused before its arguments are looked at, however many and whatever they are.
-    const bridge::BridgeCaller foreign{"main", false, "https://baska.example/panel", true};
+    const bridge::BridgeCaller foreign{"main", false, "https://baska.example/panel"};
     for (const auto& arguments : {at_limit, std::string(8 << 20, '['), std::string("{")}) {
         EXPECT_EQ(call_bridge_with_text(shell, foreign, "bildir", arguments)->rejection(),
                   "Bu komut bu sayfada kullanılamaz: bildir");
