@@ -192,7 +192,7 @@ Expected<Installation> Updater::install(const Release& release, DownloadedPackag
 
     auto handed = config_.hand_off(installer);
     if (!handed) return handed;
-    // The clean-up runs only now: a failed hand-off leaves the program fully working. An installer
+    // The clean-up runs only now: a failed handoff leaves the program fully working. An installer
     // of the desktop reads the package after this process has ended; an installed package leaves
     // the process to the update flow's restart.
     if (*handed == Installation::handed_over) {

@@ -1,5 +1,5 @@
 // Handing things to the Windows shell: an address to its default handler (the opener) and an
-// installer to be started (the update hand-off).
+// installer to be started (the update handoff).
 #pragma once
 
 #include <cstdint>
