@@ -85,6 +85,8 @@ def test_hostile_arguments_get_answers_and_the_program_keeps_running(panel, star
         };
         let deep = {};
         for (let i = 0; i < 5000; ++i) deep = {sayi: deep};
+        const loop = {};
+        loop.sayi = loop;
         // Both together just under the 1 MiB the bridge reads of a call's arguments, and beyond.
         const big = "ş".repeat(262000);
         const huge = "ş".repeat(3000000);
@@ -92,6 +94,7 @@ def test_hostile_arguments_get_answers_and_the_program_keeps_running(panel, star
         await call("bildir", {baslik: huge, metin: huge});
         await call("bildir", {baslik: "\\ud800x", metin: "y\\udfff"});
         await call("rozet", deep);
+        await call("rozet", loop);
         await call("pencere", {url: huge});
         await call("tarayici", null);
         await call("bosta", [1, 2, 3]);
@@ -99,11 +102,12 @@ def test_hostile_arguments_get_answers_and_the_program_keeps_running(panel, star
     """
     result = panel.run(page, script, timeout=60)
     assert result["ok"], result
-    big, huge, surrogates, deep, window, browser, idle = result["value"]
+    big, huge, surrogates, deep, loop, window, browser, idle = result["value"]
     assert big == ["ok", None]
     assert huge == ["error", ARGUMENT_ERROR + "baslik"], "arguments beyond 1 MiB are never read"
     assert surrogates[0] in ("ok", "error")  # refused as unreadable, or shown with replacements
-    assert deep == ["error", ARGUMENT_ERROR + "sayi"]
+    # Nesting deeper than the engine's stack and a cycle: arguments JSON cannot write.
+    assert deep == loop == ["error", ARGUMENT_ERROR + "sayi"]
     assert window == ["error", ARGUMENT_ERROR + "url"]
     assert browser == ["error", ARGUMENT_ERROR + "url"]
     assert idle[0] == "ok"

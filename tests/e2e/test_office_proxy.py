@@ -169,8 +169,11 @@ def pac_desktop(office, home, tmp_path):
     class PacDesktop:
         def use(self, script):
             self.site = StaticSite(office.desk, tmp_path / "pac", {"proxy.pac": script})
+            # GNOME's default exceptions also name localhost, which the proxy library of newer
+            # releases matches against every *.localhost name, the development panel's among them.
             return {**NO_PROXY_VARIABLES, **gnome_proxy_environment(home.config, {
-                "mode": "'auto'", "autoconfig-url": f"'{self.site.url('proxy.pac')}'"})}
+                "mode": "'auto'", "autoconfig-url": f"'{self.site.url('proxy.pac')}'",
+                "ignore-hosts": "['127.0.0.0/8', '::1']"})}
 
     desktop = PacDesktop()
     route = DirectRoute(office, tmp_path / "direct")

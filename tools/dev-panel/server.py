@@ -135,6 +135,19 @@ class DevPanelHandler(BaseHTTPRequestHandler):
             self.wfile.write(body[start:start + size])
             self.wfile.flush()
             time.sleep(seconds / steps)
+        if hide_length:
+            self._end_tls()
+
+    def _end_tls(self):
+        """Ends TLS with its close_notify, by which a client knows that a body the connection's
+        end delimits came whole: newer OpenSSL takes a bare end for a cut."""
+        if not isinstance(self.connection, ssl.SSLSocket):
+            return
+        self.connection.settimeout(5)
+        try:
+            self.connection.unwrap()
+        except OSError:
+            pass  # the client went first, or answers no close_notify of its own
 
     def _send_cut(self, body, sent_bytes, canned):
         """Announces the whole body, sends its first bytes and drops the connection, as a network

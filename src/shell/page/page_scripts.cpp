@@ -35,7 +35,10 @@ constexpr char kBridgeWrapper[] = R"JS(
   });
   function invoke(command, args) {
     return new Promise(function (resolve, reject) {
-      var text = JSON.stringify(args === undefined ? {} : args);
+      // Arguments that JSON cannot write (a cycle, a BigInt, nesting deeper than the engine's
+      // stack) go as none, so the command answers them as it answers missing arguments.
+      var text;
+      try { text = JSON.stringify(args === undefined ? {} : args); } catch (unwritable) {}
       var id = ++lastCall;
       pending.set(id, { resolve: resolve, reject: reject });
       var send = function () {

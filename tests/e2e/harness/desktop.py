@@ -1,7 +1,6 @@
 """A private desktop: an X server (Xvfb) on a free display, optionally a window manager, and a
 session D-Bus with a recording notification server."""
 
-import json
 import os
 import subprocess
 
@@ -10,6 +9,7 @@ from pathlib import Path
 import dbus
 
 from .lifetime import Processes
+from .recording_service import Record
 from .waiting import wait_for
 
 SCREEN = (1920, 1080)
@@ -68,10 +68,7 @@ class Desktop:
 
     def notifications(self):
         """Every Notify call received so far, oldest first."""
-        if not self.notification_record.exists():
-            return []
-        lines = self.notification_record.read_text(encoding="utf-8").splitlines()
-        return [json.loads(line) for line in lines if line]
+        return Record.entries(self.notification_record)
 
     def clear_notifications(self):
         self.notification_record.unlink(missing_ok=True)

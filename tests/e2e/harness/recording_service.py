@@ -35,6 +35,16 @@ class Record:
     def __init__(self, path):
         self.path = path
 
+    @staticmethod
+    def entries(path):
+        """What the record at `path` holds so far, oldest first. A reader can see a line that the
+        service is still writing (a write crossing a page comes in parts): that one waits."""
+        try:
+            text = path.read_text(encoding="utf-8")
+        except FileNotFoundError:
+            return []
+        return [json.loads(line) for line in text[:text.rfind("\n") + 1].splitlines() if line]
+
     def add(self, **entry):
         entry["time"] = time.time()
         with open(self.path, "a", encoding="utf-8") as record:

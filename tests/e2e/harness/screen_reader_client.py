@@ -21,6 +21,14 @@ MAXIMUM_NODES = 4000
 events = []
 
 
+def role_of(accessible):
+    """The role's name, the same on every release: newer AT-SPI libraries call a push button just
+    "button"."""
+    if accessible.getRole() == pyatspi.ROLE_PUSH_BUTTON:
+        return "push button"
+    return accessible.getRoleName()
+
+
 def text_of(accessible):
     try:
         text = accessible.queryText()
@@ -48,7 +56,7 @@ def node(accessible, budget):
                     children.append(node(child, budget))
             except Exception:  # gone while the tree was read (a closed dialog, a new page)
                 pass
-    return {"role": accessible.getRoleName(), "name": accessible.name,
+    return {"role": role_of(accessible), "name": accessible.name,
             "description": accessible.description,
             "states": sorted(pyatspi.stateToString(s) for s in states.getStates()),
             "text": text_of(accessible), "keys": key_binding(accessible), "children": children}
@@ -88,7 +96,7 @@ def on_event(event):
     try:
         source = event.source
         # What a screen reader reads when the event comes: the object as it is then.
-        events.append({"type": event.type, "role": source.getRoleName(), "name": source.name,
+        events.append({"type": event.type, "role": role_of(source), "name": source.name,
                        "description": source.description, "detail1": event.detail1})
     except Exception:  # an object gone while its event was on its way
         pass

@@ -1,13 +1,13 @@
 """Recording desktop services started by one test on a session bus (fake_services.py), and calls
 the test itself makes on that bus."""
 
-import json
 from pathlib import Path
 
 import dbus
 
 from .lifetime import Processes
 from .peers import PeerUnavailable, log_tail
+from .recording_service import Record
 from .waiting import wait_for
 
 HERE = Path(__file__).resolve().parent
@@ -38,10 +38,7 @@ class FakeServices:
                                           {"DBUS_SESSION_BUS_ADDRESS": bus_address})
 
     def records(self, kind):
-        if not self.record.exists():
-            return []
-        lines = self.record.read_text(encoding="utf-8").splitlines()
-        return [entry for entry in map(json.loads, filter(None, lines)) if entry["kind"] == kind]
+        return [entry for entry in Record.entries(self.record) if entry["kind"] == kind]
 
     def updates(self):
         """Every launcher-entry Update signal seen so far, oldest first."""

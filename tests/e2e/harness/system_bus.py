@@ -5,6 +5,7 @@ import json
 from pathlib import Path
 
 from .lifetime import Processes
+from .recording_service import Record
 
 HERE = Path(__file__).resolve().parent
 # Any bus the program is not given explicitly: nothing listens here.
@@ -66,7 +67,5 @@ class FakePackageKit:
 
     def calls(self, name=None):
         """Every call received so far, oldest first; only those of `name` when given."""
-        if not self.record.exists():
-            return []
-        entries = [json.loads(line) for line in self.record.read_text().splitlines() if line]
-        return [entry for entry in entries if name is None or entry["call"] == name]
+        return [entry for entry in Record.entries(self.record)
+                if name is None or entry["call"] == name]
