@@ -1,5 +1,6 @@
 #include "shell/shell_window.h"
 
+#include "shell/common/program_trace.h"
 #include "shell/common/url_conversion.h"
 #include "shell/desktop_services/dock_entry_service.h"
 #include "shell/page/web_page.h"
@@ -49,6 +50,7 @@ Status QtShellWindow::navigate(const url::Url& address) {
 Status QtShellWindow::evaluate_script(const std::string& script) {
     return with_window<Status>([&](BrowserWindow& window) {
         window.page()->runJavaScript(QString::fromStdString(script));
+        if (trace_wanted()) trace("script " + window.label());
         return Status::success();
     });
 }

@@ -3,6 +3,7 @@ test module; every test gets a fresh HOME and its own run of the program."""
 
 import os
 from pathlib import Path
+from typing import NamedTuple
 
 import pytest
 
@@ -140,3 +141,22 @@ def ostrelka(request, binary, desktop, home, panel, network, x11, tmp_path):
         print(f"screenshot and logs: {tmp_path}")
     for run in launcher.started:
         run.kill()
+
+
+class OnPanel(NamedTuple):
+    program: Program
+    page: dict  # the panel page's load event
+    window: int
+
+
+@pytest.fixture
+def start_on_panel(ostrelka, panel, x11):
+    """Starts the program and waits for its one window to show the panel page:
+    `program, page, window = start_on_panel()`; the arguments are those of `ostrelka`."""
+    def start(*arguments, environment=None):
+        since = panel.last_seq()
+        program = ostrelka(*arguments, environment=environment)
+        page = panel.wait_load(url=panel.panel_url("/panel"), seq=lambda seq: seq > since)
+        [window] = program.wait_windows(x11, 1)
+        return OnPanel(program, page, window)
+    return start

@@ -3,6 +3,8 @@ same page over http, on another port, on another host or in a frame of another o
 
 import pytest
 
+from harness import program_version
+
 
 @pytest.fixture
 def main_page(ostrelka, panel):
@@ -11,7 +13,7 @@ def main_page(ostrelka, panel):
 
 
 def test_panel_page_gets_answers_and_sees_notifications_denied(panel, main_page):
-    assert panel.invoke(main_page, "surum") == {"ok": True, "value": "2.5.0"}
+    assert panel.invoke(main_page, "surum") == {"ok": True, "value": program_version()}
     assert panel.invoke(main_page, "hedef") == {"ok": True, "value": None}
     assert panel.invoke(main_page, "magaza", {"ne olursa": 1}) == {"ok": True, "value": False}
     assert main_page["kopru"] == "object"

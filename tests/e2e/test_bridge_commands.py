@@ -2,21 +2,17 @@
 notifications on the session bus (a recording server, and dunst as a real one), window icons on
 the X server, windows, xdg-open calls and the idle time."""
 
-import time
 
 import pytest
 
-from harness import wait_for
+from harness import program_version, wait_for
 
 ARGUMENT_ERROR = "Eksik ya da geçersiz argüman: "
 
 
 @pytest.fixture
-def started(ostrelka, panel, x11):
-    program = ostrelka()
-    page = panel.wait_load(url=panel.panel_url("/panel"))
-    [window] = program.wait_windows(x11, 1)
-    return program, page, window
+def started(start_on_panel):
+    return start_on_panel()
 
 
 def call(panel, page, command, args=None):
@@ -114,7 +110,7 @@ def test_hostile_arguments_get_answers_and_the_program_keeps_running(panel, star
 
     first = notifications_after(desktop, 1)[0]
     assert first["summary"] == "ş" * 120 and first["body"] == "ş" * 300
-    assert call(panel, page, "surum") == {"ok": True, "value": "2.5.0"}
+    assert call(panel, page, "surum") == {"ok": True, "value": program_version()}
 
 
 def test_ten_thousand_notifications_do_not_freeze_the_windows(panel, started, desktop):
@@ -127,7 +123,7 @@ def test_ten_thousand_notifications_do_not_freeze_the_windows(panel, started, de
         return await window.ostrelka.invoke("surum", {});
     """
     result = panel.run(page, script, timeout=120)
-    assert (result["ok"], result["value"]) == (True, "2.5.0")
+    assert (result["ok"], result["value"]) == (True, program_version())
     assert call(panel, page, "magaza") == {"ok": True, "value": False}
     wait_for(lambda: len(desktop.notifications()) == 10000, "all 10000 notifications", timeout=120)
 
@@ -193,6 +189,9 @@ def test_bosta_counts_whole_seconds_since_the_last_input(panel, started, x11):
     _, page, window = started
     x11.click(window, 300, 400)
     assert call(panel, page, "bosta") == {"ok": True, "value": 0}
-    time.sleep(3)
-    idle = call(panel, page, "bosta")
-    assert idle["ok"] and 2 <= idle["value"] < 60, idle
+    def idle_seconds():
+        answer = call(panel, page, "bosta")
+        assert answer["ok"] and isinstance(answer["value"], int), answer
+        return answer["value"]
+    idle = wait_for(lambda: (seconds := idle_seconds()) >= 2 and seconds, "bosta at 2 s")
+    assert idle < 60, idle

@@ -1,7 +1,7 @@
 """The bridge's transport: only a window's main frame reaches it, and answers reach only the
 document that asked."""
 
-import time
+from harness import wait_for
 
 # A page that listens to every answer on its channel. Its own channel takes the transport over,
 # so its own call's refusal shows that it hears answers at all.
@@ -17,7 +17,7 @@ return 1;
 
 
 def test_late_answer_does_not_reach_a_page_of_another_origin(panel, ostrelka):
-    ostrelka()
+    program = ostrelka(environment={"OSTRELKA_TRACE": "1"})
     page = panel.wait_load(url=panel.panel_url("/panel"))
     slow_seconds = 4
     panel.set_response(panel.hosts["update"], "/guncelleme.json", status=204, delay=slow_seconds)
@@ -29,7 +29,8 @@ def test_late_answer_does_not_reach_a_page_of_another_origin(panel, ostrelka):
     assert panel.run(foreign_page, SNOOP)["ok"]
 
     panel.wait_event(tur="dinlenen-cevap", sayfa=foreign_page["sayfa"])  # its own refusal
-    time.sleep(slow_seconds + 2)  # the update check has answered by now
+    wait_for(lambda: "bridge-answer-withheld guncelle" in program.stderr(),
+             "the update check's answer, kept from the page")
     heard = panel.events(tur="dinlenen-cevap", sayfa=foreign_page["sayfa"])
     assert [event["kabul"] for event in heard] == [False], heard
 

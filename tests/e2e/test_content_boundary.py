@@ -31,13 +31,6 @@ WHOLE_PAGE_BUTTON = """
 """
 
 
-def start_on_panel(ostrelka, panel, x11, environment=None):
-    program = ostrelka(environment=environment or {})
-    page = panel.wait_load(url=panel.panel_url("/panel"))
-    [window] = program.wait_windows(x11, 1)
-    return program, page, window
-
-
 def whole_page_link(panel, page, address):
     script = WHOLE_PAGE_LINK.replace("ADDRESS", json.dumps(address))
     assert panel.run(page, script)["ok"]
@@ -78,8 +71,9 @@ def click_page(panel, x11, window, page):
     x11.click_in_page(window, viewport_point(panel, page, "return [20, 20, innerWidth, innerHeight];"))
 
 
-def test_only_mailto_and_tel_clicked_in_a_panel_page_reach_the_desktop(ostrelka, panel, x11, home):
-    program, page, window = start_on_panel(ostrelka, panel, x11)
+def test_only_mailto_and_tel_clicked_in_a_panel_page_reach_the_desktop(
+        panel, x11, home, start_on_panel):
+    program, page, window = start_on_panel()
 
     # Another host's frame inside a panel page: its whole area a link to a network share.
     holder, inner = frame_in_panel_page(panel, page)
@@ -111,8 +105,8 @@ def test_only_mailto_and_tel_clicked_in_a_panel_page_reach_the_desktop(ostrelka,
 
 
 def test_a_frame_of_another_host_opens_one_window_per_click_and_none_without(
-        ostrelka, panel, x11, home):
-    program, page, window = start_on_panel(ostrelka, panel, x11)
+        panel, x11, home, start_on_panel):
+    program, page, window = start_on_panel()
     holder, inner = frame_in_panel_page(panel, page)
     target = json.dumps(panel.panel_url("/mesajlar"))
 
@@ -132,8 +126,9 @@ def test_a_frame_of_another_host_opens_one_window_per_click_and_none_without(
     assert home.xdg_open_calls() == []
 
 
-def test_the_sign_in_rule_hands_the_browser_over_once_in_ten_seconds(ostrelka, panel, x11, home):
-    program, page, window = start_on_panel(ostrelka, panel, x11, TRACE)
+def test_the_sign_in_rule_hands_the_browser_over_once_in_ten_seconds(
+        ostrelka, panel, home, start_on_panel):
+    program, page, window = start_on_panel(environment=TRACE)
     sign_in = "https://accounts.google.com/signin"
 
     def tried():
@@ -149,8 +144,8 @@ def test_the_sign_in_rule_hands_the_browser_over_once_in_ten_seconds(ostrelka, p
 
 
 def test_downloads_of_other_content_need_the_user_after_the_first_and_names_show_what_they_are(
-        ostrelka, panel, x11, home, desktop):
-    program, page, window = start_on_panel(ostrelka, panel, x11)
+        panel, x11, home, desktop, start_on_panel):
+    program, page, window = start_on_panel()
     website = urlsplit(panel.url("website", "/")).hostname
     for number, name in ((1, "bir.txt"), (2, "iki.txt"), (3, "uc.txt")):
         panel.set_response(website, f"/dosya/{number}", body_bytes=name.encode(),
@@ -191,8 +186,9 @@ def test_downloads_of_other_content_need_the_user_after_the_first_and_names_show
     assert sorted(os.listdir(home.downloads)) == ["bir.txt", "raporfdp.sh", "uc.txt"]
 
 
-def test_a_later_launchs_target_never_reaches_another_hosts_page(ostrelka, panel, x11):
-    program, page, window = start_on_panel(ostrelka, panel, x11)
+def test_a_later_launchs_target_never_reaches_another_hosts_page(
+        ostrelka, panel, x11, start_on_panel):
+    program, page, window = start_on_panel()
     foreign = panel.navigate(page, panel.url("website", "/haber"))
     assert panel.run(foreign, 'window.ostrelkaHedef = (h) => rapor({tur: "hedef", hedef: h});'
                               " return null;")["ok"]
@@ -230,8 +226,8 @@ HAMMER = """
 
 
 def test_another_hosts_page_is_refused_until_the_panel_really_replaces_it(
-        ostrelka, panel, x11, desktop):
-    program, page, window = start_on_panel(ostrelka, panel, x11)
+        panel, x11, desktop, start_on_panel):
+    program, page, window = start_on_panel()
     foreign = panel.navigate(page, panel.url("website", "/haber"))
     x11.click(window, 300, 300)  # the clipboard serves the focused page only
     slow_panel_page(panel, "/gorevler", 3)
@@ -255,8 +251,9 @@ def origin_bar_moments(program):
     return re.findall(r"ostrelka-trace \S+ origin-bar main (.*)", program.stderr())
 
 
-def test_a_window_on_another_host_names_it_and_leads_back_to_the_panel(ostrelka, panel, x11):
-    program, page, window = start_on_panel(ostrelka, panel, x11, TRACE)
+def test_a_window_on_another_host_names_it_and_leads_back_to_the_panel(
+        ostrelka, panel, x11, start_on_panel):
+    program, page, window = start_on_panel(environment=TRACE)
     tasks = panel.navigate(page, panel.panel_url("/gorevler"))
     assert origin_bar_moments(program) == [], "no bar on the panel"
 
@@ -351,8 +348,8 @@ DROP_PAGE = """
 
 
 def test_a_file_dropped_beside_the_upload_area_opens_nothing_and_on_it_reaches_the_page(
-        ostrelka, panel, x11, home, tmp_path):
-    program, page, window = start_on_panel(ostrelka, panel, x11, TRACE)
+        panel, x11, home, tmp_path, start_on_panel):
+    program, page, window = start_on_panel(environment=TRACE)
     dropped = tmp_path / "tuzak.html"
     dropped.write_text("<script>fetch('file:///etc/passwd')</script><p>yerel sayfa</p>")
     assert panel.run(page, DROP_PAGE)["ok"]

@@ -20,13 +20,6 @@ SOCKET_NAME = "com.dorvane.ostrelka-siw"
 RECORD_TARGETS = 'window.ostrelkaHedef = (h) => rapor({tur: "hedef", hedef: h}); return null;'
 
 
-def start_on_panel(ostrelka, panel, x11):
-    program = ostrelka()
-    page = panel.wait_load(url=panel.panel_url("/panel"))
-    [window] = program.wait_windows(x11, 1)
-    return program, page, window
-
-
 def hand_off(ostrelka, *arguments):
     """A later launch; it must end by itself, with status 0 and no window."""
     later = ostrelka(*arguments)
@@ -70,8 +63,8 @@ def frame(form, data):
 
 
 def test_link_reaches_a_minimized_panel_page_through_its_function_or_its_location(
-        ostrelka, panel, x11):
-    program, page, window = start_on_panel(ostrelka, panel, x11)
+        ostrelka, panel, x11, start_on_panel):
+    program, page, window = start_on_panel()
     panel.run(page, RECORD_TARGETS)
     minimize(x11, program, window)
 
@@ -91,8 +84,9 @@ def test_link_reaches_a_minimized_panel_page_through_its_function_or_its_locatio
     assert len(panel.events(tur="hedef")) == 1
 
 
-def test_later_launch_without_a_usable_link_only_brings_the_window_forward(ostrelka, panel, x11):
-    program, page, window = start_on_panel(ostrelka, panel, x11)
+def test_later_launch_without_a_usable_link_only_brings_the_window_forward(
+        ostrelka, panel, x11, start_on_panel):
+    program, page, window = start_on_panel()
     panel.run(page, RECORD_TARGETS)
 
     for arguments in [(), ("ostrelka://gorevler", "ostrelka://takvim"), ("ostrelka://../gorevler",),
@@ -106,8 +100,9 @@ def test_later_launch_without_a_usable_link_only_brings_the_window_forward(ostre
     assert len(panel.events(tur="yuklendi")) == 1, "the page stays where it is"
 
 
-def test_old_form_frame_from_another_program_is_understood(ostrelka, panel, x11, home):
-    program, page, window = start_on_panel(ostrelka, panel, x11)
+def test_old_form_frame_from_another_program_is_understood(
+        ostrelka, panel, x11, home, start_on_panel):
+    program, page, window = start_on_panel()
 
     with connect_to_instance(home) as client:
         client.sendall(frame(1542, b"/tmp|/usr/bin/ostrelka|ostrelka://takvim\0|ignored"))
@@ -119,8 +114,8 @@ def test_old_form_frame_from_another_program_is_understood(ostrelka, panel, x11,
 
 
 def test_xdg_open_of_a_link_reaches_the_running_instance(
-        ostrelka, panel, x11, home, desktop, binary, tmp_path):
-    program, page, window = start_on_panel(ostrelka, panel, x11)
+        ostrelka, panel, x11, home, desktop, binary, tmp_path, start_on_panel):
+    program, page, window = start_on_panel()
     panel.run(page, RECORD_TARGETS)
 
     applications = home.data / "applications"
@@ -181,8 +176,9 @@ def test_after_the_first_instance_is_killed_the_next_launch_starts_afresh(ostrel
     expect_forward(x11, program, window)
 
 
-def test_hostile_clients_and_a_crowd_of_launches_leave_one_working_instance(ostrelka, panel, x11, home):
-    program, page, window = start_on_panel(ostrelka, panel, x11)
+def test_hostile_clients_and_a_crowd_of_launches_leave_one_working_instance(
+        ostrelka, panel, x11, home, start_on_panel):
+    program, page, window = start_on_panel()
     panel.run(page, RECORD_TARGETS)
 
     silent = connect_to_instance(home)  # connects and never writes

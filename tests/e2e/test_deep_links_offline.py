@@ -2,23 +2,24 @@
 delivery wait and opens the newest one when the network returns. Runs in a network namespace with
 only loopback, where the web engine reports itself offline."""
 
-import time
+import re
+
+from harness import wait_for
 
 OFFLINE = True
-# Longer than the delivery wait: nothing outside the start page can tell when it has been handed
-# the target, so the test gives it ample time before the network returns.
-AFTER_DELIVERY_SECONDS = 5
+# The program's trace names each script it runs in a window's page: the delivery of a target.
+DELIVERY = re.compile(r"^ostrelka-trace \S+ script main$", re.M)
 
 
 def test_start_page_keeps_only_the_newest_link_for_when_the_network_returns(
         ostrelka, panel, network, x11):
-    program = ostrelka()
+    program = ostrelka(environment={"OSTRELKA_TRACE": "1"})
     [window] = program.wait_windows(x11, 1)
 
     # Two links within the delivery wait: the second replaces the first before either is handed over.
     for link in ("ostrelka://gorevler", "ostrelka://mesajlar#son"):
         assert ostrelka(link).wait_exit() == 0
-    time.sleep(AFTER_DELIVERY_SECONDS)
+    wait_for(lambda: DELIVERY.search(program.stderr()), "the delivery to the start page")
 
     network.connect()
 

@@ -6,7 +6,7 @@ import subprocess
 
 import pytest
 
-from harness import wait_for
+from harness import program_version, wait_for
 
 # A colour nothing else on the output has: the page paints it over its whole viewport.
 MARK = (18, 52, 86)
@@ -39,7 +39,7 @@ def test_where_only_wayland_exists_the_program_runs_natively_on_it(
                           "WAYLAND_DISPLAY": wayland_compositor.display})
 
     page = panel.wait_load(url=panel.panel_url("/panel"))
-    assert panel.invoke(page, "surum") == {"ok": True, "value": "2.5.0"}
+    assert panel.invoke(page, "surum") == {"ok": True, "value": program_version()}
     # The record gives the web content its size; a Wayland client cannot place itself.
     assert panel.run(page, "return [innerWidth, innerHeight];")["value"] == [1000, 700]
 
@@ -62,7 +62,7 @@ def test_where_both_exist_the_program_runs_on_x11_unless_the_user_says_otherwise
                                     "WAYLAND_DISPLAY": wayland_compositor.display})
 
     page = panel.wait_load(url=panel.panel_url("/panel"))
-    assert panel.invoke(page, "surum") == {"ok": True, "value": "2.5.0"}
+    assert panel.invoke(page, "surum") == {"ok": True, "value": program_version()}
     if on_x11:
         program.wait_windows(x11, 1)
     else:

@@ -25,11 +25,9 @@ def dock(desktop, tmp_path):
 
 
 @pytest.fixture
-def started(ostrelka, panel, x11, dock):
-    program = ostrelka()
-    page = panel.wait_load(url=panel.panel_url("/panel"))
-    [window] = program.wait_windows(x11, 1)
-    return program, page, window
+def started(start_on_panel, dock):
+    # The dock listens before the program starts, so that it hears the program's first signals.
+    return start_on_panel()
 
 
 def updates_after(dock, count):

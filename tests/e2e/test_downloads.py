@@ -4,7 +4,6 @@ its folder. The notice is also shown and clicked on a real notification server, 
 
 import json
 import os
-import time
 from urllib.parse import unquote, urlsplit
 
 import pytest
@@ -194,7 +193,7 @@ def test_a_download_under_way_when_the_program_ends_leaves_nothing(
     program = ostrelka()
     page = panel.wait_load(url=panel.panel_url("/panel"))
     download(panel, page, "/indir/yavas?saniye=60")
-    wait_for(lambda: any(home.downloads.iterdir()), "the download to start")
-    time.sleep(1)  # some of it has arrived
+    wait_for(lambda: any(path.stat().st_size for path in home.downloads.iterdir()),
+             "the first bytes of the download")
     assert program.close_all_windows(x11) == 0
     assert sorted(os.listdir(home.downloads)) == []

@@ -3,7 +3,6 @@ saver service, then the X server's screen-saver extension; a service that is abs
 is passed over within 200 ms. Proven against recording stand-ins of both services on the session
 bus, and inside the real GNOME compositor (mutter, headless, with Xwayland)."""
 
-import time
 
 import pytest
 
@@ -64,9 +63,8 @@ def test_inside_gnome_bosta_follows_the_compositors_idle_monitor(gnome, ostrelka
 
     gnome.reset_idle_time()
     assert bosta(panel, page) == 0
-    time.sleep(3)
-    idle = bosta(panel, page)
-    assert 2 <= idle <= gnome.idle_milliseconds() // 1000, idle
+    idle = wait_for(lambda: (seconds := bosta(panel, page)) >= 2 and seconds, "bosta at 2 s")
+    assert idle <= gnome.idle_milliseconds() // 1000, idle
 
     # Input as GNOME counts it: the monitor starts again from 0, and so does bosta.
     gnome.reset_idle_time()

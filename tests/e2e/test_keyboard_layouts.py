@@ -94,11 +94,6 @@ def fresh_field(panel, x11, window, page):
     click_element(panel, x11, window, page, "#alan")
 
 
-def last_seq(panel):
-    events = panel.events()
-    return events[-1]["seq"] if events else 0
-
-
 @pytest.mark.parametrize("layout", LAYOUTS, ids=lambda layout: "-".join(filter(None, layout)))
 def test_letters_follow_the_layout_and_digits_their_position(gnome, keyboard, ostrelka, panel,
                                                              layout):
@@ -127,7 +122,7 @@ def test_letters_follow_the_layout_and_digits_their_position(gnome, keyboard, os
     wait_for(lambda: field_value(panel, page) == typed,
              lambda: f"redone: {field_value(panel, page)!r}")
 
-    since = last_seq(panel)
+    since = panel.last_seq()
     keyboard.press(CONTROL, printed["n"])
     [new_window] = [w for w in program.wait_windows(x11, 2) if w != window]
     panel.wait_load(since=since, url=panel.panel_url("/panel"))
@@ -135,9 +130,9 @@ def test_letters_follow_the_layout_and_digits_their_position(gnome, keyboard, os
     program.wait_windows(x11, 1)
 
     x11.focus(window)
-    since = last_seq(panel)
+    since = panel.last_seq()
     keyboard.press(CONTROL, DIGIT_2)
     page = panel.wait_load(since=since, url=panel.panel_url("/gorevler"))
-    since = last_seq(panel)
+    since = panel.last_seq()
     keyboard.press(CONTROL, SHIFT, DIGIT_3)
     panel.wait_load(since=since, url=panel.panel_url("/gorev-takvimi"))

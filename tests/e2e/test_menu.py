@@ -23,21 +23,9 @@ def wait_zoom(panel, page, expected):
              lambda: f"zoom {expected}; the page shows {zoom_of(panel, page)}")
 
 
-def last_seq(panel):
-    events = panel.events()
-    return events[-1]["seq"] if events else 0
-
-
-def start_on_panel(ostrelka, panel, x11):
-    program = ostrelka()
-    page = panel.wait_load(url=panel.panel_url("/panel"))
-    [window] = program.wait_windows(x11, 1)
-    return program, window, page
-
-
 def open_new_window(program, panel, x11, focused_window, known_windows):
     """Ctrl+N in `focused_window`; answers the new X window and the load of its page."""
-    since = last_seq(panel)
+    since = panel.last_seq()
     x11.press(focused_window, "ctrl+n")
     windows = program.wait_windows(x11, len(known_windows) + 1)
     [new_window] = [w for w in windows if w not in known_windows]
@@ -45,22 +33,22 @@ def open_new_window(program, panel, x11, focused_window, known_windows):
     return new_window, page
 
 
-def test_section_shortcuts_take_the_window_to_their_panel_path(ostrelka, panel, x11):
-    program, window, _ = start_on_panel(ostrelka, panel, x11)
+def test_section_shortcuts_take_the_window_to_their_panel_path(panel, x11, start_on_panel):
+    program, _, window = start_on_panel()
     for keys, path in [("ctrl+2", "/gorevler"), ("ctrl+5", "/musteriler"),
                        ("ctrl+shift+3", "/gorev-takvimi"), ("ctrl+3", "/takvim")]:
-        since = last_seq(panel)
+        since = panel.last_seq()
         x11.press(window, keys)
         panel.wait_event(since=since, tur="yuklendi", cerceve=False, url=panel.panel_url(path))
 
-    since = last_seq(panel)
+    since = panel.last_seq()
     choose_from_menu(x11, window, GIT, 6)  # "Bildirimler", below the separator
     panel.wait_event(since=since, tur="yuklendi", cerceve=False, url=panel.panel_url("/bildirimler"))
     assert program.windows(x11) == [window]
 
 
-def test_zoom_keys_step_by_tenths_between_half_and_double(ostrelka, panel, x11):
-    _, window, page = start_on_panel(ostrelka, panel, x11)
+def test_zoom_keys_step_by_tenths_between_half_and_double(panel, x11, start_on_panel):
+    _, page, window = start_on_panel()
     assert zoom_of(panel, page) == 1.0
 
     x11.press(window, *["ctrl+equal"] * 11)
@@ -80,8 +68,9 @@ def test_zoom_keys_step_by_tenths_between_half_and_double(ostrelka, panel, x11):
     wait_zoom(panel, page, 1.0)
 
 
-def test_zoom_belongs_to_the_focused_window_and_new_windows_start_unzoomed(ostrelka, panel, x11):
-    program, main_window, main_page = start_on_panel(ostrelka, panel, x11)
+def test_zoom_belongs_to_the_focused_window_and_new_windows_start_unzoomed(
+        panel, x11, start_on_panel):
+    program, main_page, main_window = start_on_panel()
     extra_window, extra_page = open_new_window(program, panel, x11, main_window, [main_window])
 
     x11.press(extra_window, "ctrl+equal", "ctrl+equal")
@@ -97,20 +86,20 @@ def test_zoom_belongs_to_the_focused_window_and_new_windows_start_unzoomed(ostre
     assert newest_window in program.windows(x11)
 
 
-def test_new_window_opens_the_panel_start_address_whatever_is_focused(ostrelka, panel, x11):
-    program, main_window, main_page = start_on_panel(ostrelka, panel, x11)
+def test_new_window_opens_the_panel_start_address_whatever_is_focused(panel, x11, start_on_panel):
+    program, main_page, main_window = start_on_panel()
     panel.navigate(main_page, panel.panel_url("/mesajlar"))
     extra_window, _ = open_new_window(program, panel, x11, main_window, [main_window])
     # From the extra window, by the menu this time.
-    since = last_seq(panel)
+    since = panel.last_seq()
     choose_from_menu(x11, extra_window, DOSYA, 0)
     program.wait_windows(x11, 3)
     panel.wait_event(since=since, tur="yuklendi", cerceve=False, url=panel.panel_url("/panel"))
 
 
 def test_open_in_browser_hands_over_the_panel_page_or_else_the_start_address(
-        ostrelka, panel, x11, home):
-    _, window, page = start_on_panel(ostrelka, panel, x11)
+        panel, x11, home, start_on_panel):
+    _, page, window = start_on_panel()
     exact = panel.panel_url("/gorevler?hafta=3#liste")
     page = panel.navigate(page, exact)
     x11.press(window, "ctrl+shift+o")
@@ -123,8 +112,8 @@ def test_open_in_browser_hands_over_the_panel_page_or_else_the_start_address(
              lambda: f"{home.xdg_open_calls()}")
 
 
-def test_help_entries_open_the_website_and_a_mail_to_support(ostrelka, panel, x11, home):
-    _, window, _ = start_on_panel(ostrelka, panel, x11)
+def test_help_entries_open_the_website_and_a_mail_to_support(panel, x11, home, start_on_panel):
+    _, _, window = start_on_panel()
     choose_from_menu(x11, window, YARDIM, 0)  # "Ostrelka Web Sitesi"
     wait_for(lambda: len(home.xdg_open_calls()) == 1, lambda: f"{home.xdg_open_calls()}")
     choose_from_menu(x11, window, YARDIM, 1)  # "Destek: " and the support address
@@ -132,8 +121,8 @@ def test_help_entries_open_the_website_and_a_mail_to_support(ostrelka, panel, x1
     assert home.xdg_open_calls() == [[panel.url("website", "/")], ["mailto:destek@dorvane.example"]]
 
 
-def test_copy_from_the_menu_puts_the_selected_text_on_the_x_clipboard(ostrelka, panel, x11):
-    _, window, page = start_on_panel(ostrelka, panel, x11)
+def test_copy_from_the_menu_puts_the_selected_text_on_the_x_clipboard(panel, x11, start_on_panel):
+    _, page, window = start_on_panel()
     selected = panel.run(page, """
         const range = document.createRange();
         range.selectNodeContents(document.querySelector("h1"));
@@ -167,8 +156,8 @@ def field_and_chords(panel, page):
     return tuple(result["value"])
 
 
-def test_editing_chords_reach_the_page_and_the_engine_edits_with_them(ostrelka, panel, x11):
-    _, window, page = start_on_panel(ostrelka, panel, x11)
+def test_editing_chords_reach_the_page_and_the_engine_edits_with_them(panel, x11, start_on_panel):
+    _, page, window = start_on_panel()
     assert panel.run(page, WATCHED_FIELD)["value"] is True
     click_element(panel, x11, window, page, "#alan")
     x11.press(window, "a", "b", "c")
@@ -183,8 +172,8 @@ def test_editing_chords_reach_the_page_and_the_engine_edits_with_them(ostrelka, 
     assert clipboard_text(x11) == "abc"
 
 
-def test_paste_from_the_menu_sends_its_chord_to_the_page(ostrelka, panel, x11):
-    _, window, page = start_on_panel(ostrelka, panel, x11)
+def test_paste_from_the_menu_sends_its_chord_to_the_page(panel, x11, start_on_panel):
+    _, page, window = start_on_panel()
     assert panel.run(page, WATCHED_FIELD)["value"] is True
     click_element(panel, x11, window, page, "#alan")
     pasted = "yapıştırılan metin"
@@ -194,12 +183,12 @@ def test_paste_from_the_menu_sends_its_chord_to_the_page(ostrelka, panel, x11):
                  lambda: f"the pasted text and its chord: {field_and_chords(panel, page)}")
 
 
-def test_chords_typed_into_a_page_prompt_stay_in_the_prompt(ostrelka, panel, x11):
-    program, window, page = start_on_panel(ostrelka, panel, x11)
+def test_chords_typed_into_a_page_prompt_stay_in_the_prompt(panel, x11, start_on_panel):
+    program, page, window = start_on_panel()
     page = panel.navigate(page, panel.panel_url("/mesajlar"))
     pasted = "yapıştırılan metin"
     with clipboard_holding(x11, pasted):
-        since = last_seq(panel)
+        since = panel.last_seq()
         # A prompt holds every task of its page until it closes, so it opens only once this run's
         # own result has long gone out to the panel.
         panel.run(page, "setTimeout(() => rapor({tur: 'istem', deger: prompt('Ad?')}), 1000);")
@@ -217,8 +206,8 @@ def test_chords_typed_into_a_page_prompt_stay_in_the_prompt(ostrelka, panel, x11
     assert [load["url"] for load in loads] == [panel.panel_url("/gorevler")]
 
 
-def test_close_from_the_window_menu_closes_only_that_window(ostrelka, panel, x11):
-    program, main_window, main_page = start_on_panel(ostrelka, panel, x11)
+def test_close_from_the_window_menu_closes_only_that_window(panel, x11, start_on_panel):
+    program, main_page, main_window = start_on_panel()
     extra_window, _ = open_new_window(program, panel, x11, main_window, [main_window])
 
     choose_from_menu(x11, extra_window, PENCERE, 2)  # "Close"
@@ -227,15 +216,15 @@ def test_close_from_the_window_menu_closes_only_that_window(ostrelka, panel, x11
     assert zoom_of(panel, main_page) == 1.0  # the main window's page still answers
 
 
-def test_exit_ends_the_program_with_status_zero(ostrelka, panel, x11):
-    program, main_window, _ = start_on_panel(ostrelka, panel, x11)
+def test_exit_ends_the_program_with_status_zero(panel, x11, start_on_panel):
+    program, _, main_window = start_on_panel()
     open_new_window(program, panel, x11, main_window, [main_window])
     choose_from_menu(x11, main_window, DOSYA, 3)  # "&Exit"
     assert program.wait_exit() == 0
 
 
-def test_shortcuts_follow_key_positions_under_a_turkish_layout(ostrelka, panel, x11):
-    _, window, page = start_on_panel(ostrelka, panel, x11)
+def test_shortcuts_follow_key_positions_under_a_turkish_layout(panel, x11, start_on_panel):
+    _, page, window = start_on_panel()
     layout = dict(os.environ, DISPLAY=x11.display)
     subprocess.run(["setxkbmap", "tr"], env=layout, check=True)
     try:

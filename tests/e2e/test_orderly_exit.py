@@ -8,7 +8,6 @@ import os
 import re
 import signal
 import subprocess
-import time
 
 import pytest
 
@@ -39,13 +38,6 @@ def move_frame(x11, window, x, y):
              lambda: f"the frame at {(x, y)}: {frame_corner(x11, window)}")
 
 
-def start(ostrelka, panel, x11):
-    program = ostrelka()
-    page = panel.wait_load(url=panel.panel_url("/panel"))
-    [window] = program.wait_windows(x11, 1)
-    return program, page, window
-
-
 # Unsaved work with a leave question in the page, which the user has interacted with.
 LEAVE_QUESTION = "addEventListener('beforeunload', e => { e.preventDefault(); e.returnValue = 'taslak'; }); return 1;"
 
@@ -53,8 +45,8 @@ LEAVE_QUESTION = "addEventListener('beforeunload', e => { e.preventDefault(); e.
 @pytest.mark.parametrize("session_end", [signal.SIGTERM, signal.SIGHUP, signal.SIGINT],
                          ids=lambda number: signal.Signals(number).name)
 def test_a_session_end_signal_writes_the_moved_placement_and_ends_with_status_zero(
-        ostrelka, panel, x11, home, session_end):
-    program, page, window = start(ostrelka, panel, x11)
+        panel, x11, home, session_end, start_on_panel):
+    program, page, window = start_on_panel()
     # The session's end does not ask the page.
     assert panel.run(page, LEAVE_QUESTION)["ok"]
     click_element(panel, x11, window, page, "h1")
@@ -67,8 +59,9 @@ def test_a_session_end_signal_writes_the_moved_placement_and_ends_with_status_ze
     assert (saved["x"], saved["y"]) == (140, 90)
 
 
-def test_sigterm_ends_the_program_while_the_leave_question_is_open(ostrelka, panel, x11, home):
-    program, page, window = start(ostrelka, panel, x11)
+def test_sigterm_ends_the_program_while_the_leave_question_is_open(
+        panel, x11, home, start_on_panel):
+    program, page, window = start_on_panel()
     assert panel.run(page, LEAVE_QUESTION)["ok"]
     click_element(panel, x11, window, page, "h1")
     x11.close(window)
@@ -101,16 +94,18 @@ def test_the_end_of_an_x11_session_ends_the_program_in_order(ostrelka, panel, x1
         manager.stop()
 
 
-def test_a_cookie_set_a_second_before_sigterm_is_there_after_the_next_start(ostrelka, panel, x11):
-    program, page, _ = start(ostrelka, panel, x11)
-    assert panel.run(page, "document.cookie = 'taslak=kayitli; max-age=86400; path=/'; return 1;")["ok"]
-    # The engine keeps a new cookie in memory for a while before it writes it to disk.
-    time.sleep(1)
+def test_a_cookie_set_just_before_sigterm_is_there_after_the_next_start(panel, start_on_panel):
+    program, page, _ = start_on_panel()
+    assert panel.run(page, "document.cookie = 'taslak=kayitli; max-age=86400; path=/';"
+                           " await fetch('/panel?cerez'); return 1;")["ok"]
+    # The page hands a new cookie to the engine's network side on its own time: once a request
+    # carries it, the engine holds it, in memory until the orderly exit writes it to disk.
+    wait_for(lambda: any("taslak=kayitli" in request["headers"].get("cookie", "")
+                         for request in panel.requests(path="/panel", query="cerez")),
+             "a request that carries the cookie")
     os.kill(program.pid, signal.SIGTERM)
     assert program.wait_exit() == 0, program.stderr()
 
-    since = max((event["seq"] for event in panel.events()), default=0)
-    ostrelka()
-    page = panel.wait_load(url=panel.panel_url("/panel"), seq=lambda seq: seq > since)
+    _, page, _ = start_on_panel()
     cookies = panel.run(page, "return document.cookie;")["value"]
     assert "taslak=kayitli" in cookies.split("; ")

@@ -19,16 +19,14 @@ def focus_page(x11, window):
     x11.click(window, 300, 300)
 
 
-def start(ostrelka, panel, x11):
-    program = ostrelka()
-    page = panel.wait_load(url=panel.panel_url("/panel"))
-    [window] = program.wait_windows(x11, 1)
-    focus_page(x11, window)
-    return program, page, window
+def start(start_on_panel, x11):
+    started = start_on_panel()
+    focus_page(x11, started.window)
+    return started
 
 
-def test_a_panel_page_writes_and_reads_the_clipboard(ostrelka, panel, x11):
-    _, page, _ = start(ostrelka, panel, x11)
+def test_a_panel_page_writes_and_reads_the_clipboard(panel, x11, start_on_panel):
+    _, page, _ = start(start_on_panel, x11)
     copied = "Görev #42 — bağlantı kopyalandı"
     written = panel.run(page, f"await navigator.clipboard.writeText({copied!r}); return 1;")
     assert written["ok"], written
@@ -41,8 +39,8 @@ def test_a_panel_page_writes_and_reads_the_clipboard(ostrelka, panel, x11):
         assert panel.run(page, READ)["value"] == "başka programdan"
 
 
-def test_a_page_of_another_host_cannot_read_the_clipboard(ostrelka, panel, x11):
-    _, page, window = start(ostrelka, panel, x11)
+def test_a_page_of_another_host_cannot_read_the_clipboard(panel, x11, start_on_panel):
+    _, page, window = start(start_on_panel, x11)
     foreign = panel.url("website", "/panel")
     assert panel.run(page, f"location.href = {foreign!r}; return 1;")["ok"]
     page = panel.wait_load(url=foreign)

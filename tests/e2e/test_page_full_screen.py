@@ -26,14 +26,12 @@ BUTTON = """
 """
 
 
-def start(ostrelka, panel, x11, home):
+def start(start_on_panel, x11, home):
     home.placement_file.parent.mkdir(parents=True, exist_ok=True)
     home.placement_file.write_text(json.dumps({"main": PLACED}, indent=2))
-    program = ostrelka()
-    page = panel.wait_load(url=panel.panel_url("/panel"))
-    [window] = program.wait_windows(x11, 1)
-    wait_for(lambda: x11.geometry(window).width == PLACED["width"], "the placed window")
-    return program, page, window
+    started = start_on_panel()
+    wait_for(lambda: x11.geometry(started.window).width == PLACED["width"], "the placed window")
+    return started
 
 
 def page_value(panel, page, expression):
@@ -61,8 +59,8 @@ def saved_record(program, x11, window, home):
     return json.loads(home.placement_file.read_text())["main"]
 
 
-def test_a_panel_page_fills_the_screen_until_escape(ostrelka, panel, x11, home):
-    program, page, window = start(ostrelka, panel, x11, home)
+def test_a_panel_page_fills_the_screen_until_escape(panel, x11, home, start_on_panel):
+    program, page, window = start(start_on_panel, x11, home)
     before = x11.geometry(window)
 
     assert ask_for_full_screen(panel, x11, window, page) == "verildi"
@@ -79,8 +77,8 @@ def test_a_panel_page_fills_the_screen_until_escape(ostrelka, panel, x11, home):
 
 
 def test_the_pages_own_exit_and_a_close_in_full_screen_keep_the_users_placement(
-        ostrelka, panel, x11, home):
-    program, page, window = start(ostrelka, panel, x11, home)
+        panel, x11, home, start_on_panel):
+    program, page, window = start(start_on_panel, x11, home)
     before = x11.geometry(window)
     assert ask_for_full_screen(panel, x11, window, page) == "verildi"
     wait_for(lambda: fills_screen(x11, window), "the window filling the screen")
@@ -94,8 +92,8 @@ def test_the_pages_own_exit_and_a_close_in_full_screen_keep_the_users_placement(
     assert saved_record(program, x11, window, home) == PLACED
 
 
-def test_a_page_of_another_host_is_refused(ostrelka, panel, x11, home):
-    program, page, window = start(ostrelka, panel, x11, home)
+def test_a_page_of_another_host_is_refused(panel, x11, home, start_on_panel):
+    program, page, window = start(start_on_panel, x11, home)
     foreign = panel.url("website", "/panel")
     assert panel.run(page, f"location.href = {foreign!r}; return 1;")["ok"]
     page = panel.wait_load(url=foreign)

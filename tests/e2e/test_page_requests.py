@@ -1,8 +1,10 @@
 """What pages ask of the program besides the bridge: device and location permissions are refused at
-once, and a site's sign-in request asks the user in a dialog typed into on the X server."""
+once, a site's sign-in request asks the user in a dialog typed into on the X server, and sounds may
+play before the first click."""
 
 import base64
 import os
+import struct
 import subprocess
 
 import pytest
@@ -34,17 +36,10 @@ SETTLE_REQUESTS = """
 
 
 @pytest.fixture
-def started(ostrelka, panel, x11):
+def started(start_on_panel):
     # Fake capture devices: with none at all, the engine answers NotFoundError without asking.
-    program = ostrelka(environment={"QTWEBENGINE_CHROMIUM_FLAGS": "--use-fake-device-for-media-stream"})
-    page = panel.wait_load(url=panel.panel_url("/panel"))
-    [window] = program.wait_windows(x11, 1)
-    return program, page, window
-
-
-def last_seq(panel):
-    events = panel.events()
-    return events[-1]["seq"] if events else 0
+    return start_on_panel(
+        environment={"QTWEBENGINE_CHROMIUM_FLAGS": "--use-fake-device-for-media-stream"})
 
 
 def xdotool(x11, *arguments):
@@ -81,7 +76,7 @@ def test_device_and_location_requests_are_refused_at_once(panel, started):
 
 def test_a_page_behind_basic_authentication_loads_after_signing_in(panel, started, x11, home):
     program, page, window = started
-    since = last_seq(panel)
+    since = panel.last_seq()
     panel.run(page, f"setTimeout(() => location.assign('{PROTECTED}'), 0);")
     dialog = wait_sign_in_dialog(program, x11, [window])
     assert x11.title(dialog) == "Giriş: panel.localhost"
@@ -98,7 +93,7 @@ def test_a_page_behind_basic_authentication_loads_after_signing_in(panel, starte
 
 def test_a_refused_password_asks_again_and_cancelling_shows_the_401_page(panel, started, x11):
     program, page, window = started
-    since = last_seq(panel)
+    since = panel.last_seq()
     panel.run(page, f"setTimeout(() => location.assign('{PROTECTED}'), 0);")
     first = wait_sign_in_dialog(program, x11, [window])
     sign_in(x11, first, USER, "yanlis-parola")
@@ -112,3 +107,24 @@ def test_a_refused_password_asks_again_and_cancelling_shows_the_401_page(panel, 
     wrong = "Basic " + base64.b64encode(f"{USER}:yanlis-parola".encode()).decode()
     assert [request["headers"].get("authorization")
             for request in panel.requests(path=PROTECTED)] == [None, wrong]
+
+
+def silence_wav(seconds=0.1, rate=8000):
+    """A short silent WAV file (mono, 16 bit) as a data address."""
+    samples = b"\0\0" * int(seconds * rate)
+    header = (b"RIFF" + struct.pack("<I", 36 + len(samples)) + b"WAVEfmt "
+              + struct.pack("<IHHIIHH", 16, 1, 1, rate, rate * 2, 2, 16)
+              + b"data" + struct.pack("<I", len(samples)))
+    return "data:audio/wav;base64," + base64.b64encode(header + samples).decode()
+
+
+PLAY = f"try {{ await new Audio({silence_wav()!r}).play(); return 'played'; }} catch (e) {{ return e.name; }}"
+
+
+def test_a_sound_plays_before_the_first_click_in_every_window(panel, started):
+    _, main_page, _ = started
+    assert panel.run(main_page, PLAY)["value"] == "played"
+    since = panel.last_seq()
+    assert panel.invoke(main_page, "pencere", {"url": panel.panel_url("/takvim")})["ok"]
+    second_page = panel.wait_load(since=since, url=panel.panel_url("/takvim"))
+    assert panel.run(second_page, PLAY)["value"] == "played"

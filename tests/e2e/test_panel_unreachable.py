@@ -3,9 +3,8 @@ retry and goes on to the panel by itself as soon as it answers."""
 
 import re
 import subprocess
-import time
 
-from harness import DevTools, wait_for
+from harness import DevTools, holds_for, wait_for
 from harness.home import CA_NICKNAME
 
 # Null until the view's own document is parsed: the page's address changes before its document.
@@ -71,5 +70,4 @@ def test_an_untrusted_certificate_gets_the_view_and_the_page_never_loads(ostrelk
     _, devtools = start(ostrelka)
     assert view_of(devtools, "guvenlik") == [False, "Panelle güvenli bağlantı kurulamadı",
                                               "Tekrar dene"]
-    time.sleep(5)  # two more tries at least
-    assert not panel.events(tur="yuklendi")
+    holds_for(lambda: not panel.events(tur="yuklendi"), "the page loaded", seconds=5)  # two more tries

@@ -13,10 +13,8 @@ TITLE = "Haftalık rapor 1/2"
 TEXT = "Teslim edilen görevler: on iki"
 
 
-def start(ostrelka, panel, x11):
-    program = ostrelka(environment=NO_PRINTERS)
-    page = panel.wait_load(url=panel.panel_url("/panel"))
-    [window] = program.wait_windows(x11, 1)
+def start(start_on_panel, panel):
+    program, page, window = start_on_panel(environment=NO_PRINTERS)
     script = f"document.title = {TITLE!r}; document.body.innerHTML = '<h1>' + {TEXT!r} + '</h1>';"
     assert panel.run(page, script + "return 1;")["ok"]
     return program, page, window
@@ -33,8 +31,8 @@ def pdfs(home):
     return sorted(home.root.rglob("*.pdf"))
 
 
-def test_the_pages_print_writes_a_pdf_with_its_text(ostrelka, panel, x11, home):
-    program, page, window = start(ostrelka, panel, x11)
+def test_the_pages_print_writes_a_pdf_with_its_text(panel, x11, home, start_on_panel):
+    program, page, window = start(start_on_panel, panel)
     assert panel.run(page, "setTimeout(() => window.print()); return 1;")["ok"]
     dialog = wait_dialog(program, x11, window)
     assert x11.title(dialog) == "Yazdır"
@@ -47,8 +45,8 @@ def test_the_pages_print_writes_a_pdf_with_its_text(ostrelka, panel, x11, home):
     program.wait_windows(x11, 1)
 
 
-def test_a_cancelled_dialog_prints_nothing(ostrelka, panel, x11, home):
-    program, page, window = start(ostrelka, panel, x11)
+def test_a_cancelled_dialog_prints_nothing(panel, x11, home, start_on_panel):
+    program, page, window = start(start_on_panel, panel)
     x11.press(window, "ctrl+p")
     dialog = wait_dialog(program, x11, window)
     x11.press(dialog, "Escape")

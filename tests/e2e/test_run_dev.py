@@ -16,7 +16,7 @@ from pathlib import Path
 
 import pytest
 
-from harness import PanelControl, X11, take_port_lock, wait_for
+from harness import PanelControl, X11, program_version, take_port_lock, wait_for
 from harness.dev_panel import REPOSITORY
 from harness.lifetime import die_with_parent
 
@@ -215,7 +215,7 @@ def test_run_dev_shows_the_panel_and_reaches_the_update_host(workspace, runner, 
         # The updater trusts the development CA: the update host answers "nothing newer" (204).
         assert panel.invoke(page, "guncelle") == {"ok": True, "value": False}
         [check] = panel.requests(host=panel.hosts["update"], path="/guncelleme.json")
-        assert check["headers"].get("user-agent") == "ostrelka-updater/2.5.0"
+        assert check["headers"].get("user-agent") == f"ostrelka-updater/{program_version()}"
 
         # Closing the window ends the program, or Ctrl+C in the terminal ends run-dev and the
         # program; either way run-dev ends the panel, which is in a session of its own.

@@ -15,7 +15,7 @@ from urllib.parse import urlsplit
 
 import pytest
 
-from harness import wait_for
+from harness import program_version, wait_for
 from harness.page_input import click_element
 from harness.ordinary_user import OrdinaryUser
 from harness.package_kit import (INSTALL_UNTRUSTED, RealPackageKit, build_package,
@@ -23,8 +23,11 @@ from harness.package_kit import (INSTALL_UNTRUSTED, RealPackageKit, build_packag
 from harness.peers import start_or_skip
 from harness.system_bus import SystemBus
 
-CURRENT_VERSION = "2.5.0"
-NEWER_VERSION = "2.6.0"
+CURRENT_VERSION = program_version()
+# A release after the running one and one before it, whatever the running one is.
+_MAJOR, _MINOR, _ = (int(part) for part in CURRENT_VERSION.split("."))
+NEWER_VERSION = f"{_MAJOR}.{_MINOR + 1}.0"
+OLDER_VERSION = f"{_MAJOR}.{_MINOR - 1}.0" if _MINOR else f"{_MAJOR - 1}.0.0"
 # What the real PackageKit installs: a package of the tests' own, not the program.
 TEST_PACKAGE = "ostrelka-e2e-paket"
 
@@ -181,7 +184,7 @@ def test_a_correctly_signed_older_package_announced_as_newer_is_refused_and_noth
         ostrelka, panel, temp_folder, home, system_bus, package_kit, tmp_path):
     # Signed with the right key, but its signature names no version: only the package itself
     # tells that it is 2.4.0.
-    older = build_package(tmp_path / "eski", "ostrelka", "2.4.0", tmp_path / "eski.deb")
+    older = build_package(tmp_path / "eski", "ostrelka", OLDER_VERSION, tmp_path / "eski.deb")
     serve_manifest(panel, manifest_for(panel.add_package("eski.deb", content=older),
                                        platform=platform_keys()[0], version="9.0.0"))
     page = start_on_page(ostrelka, panel, temp_folder, system_bus=system_bus)

@@ -90,7 +90,7 @@ def wait_placed(x11, window, expected):
 
 
 def start(ostrelka, panel, x11, windows=1):
-    since = max((event["seq"] for event in panel.events()), default=0)
+    since = panel.last_seq()
     program = ostrelka()
     page = panel.wait_load(url=panel.panel_url("/panel"), seq=lambda seq: seq > since)
     found = program.wait_windows(x11, windows)

@@ -6,16 +6,9 @@ from urllib.parse import unquote, urlsplit
 
 import pytest
 
-from harness import wait_for
+from harness import program_version, wait_for
 
 WIDTH, HEIGHT = 1360, 860
-
-
-def start_on_panel(ostrelka, panel, x11):
-    program = ostrelka()
-    page = panel.wait_load(url=panel.panel_url("/panel"))
-    [window] = program.wait_windows(x11, 1)
-    return program, page, window
 
 
 def open_window(panel, page, url):
@@ -27,8 +20,8 @@ def settle(panel, page):
     assert panel.invoke(page, "surum")["ok"]
 
 
-def test_main_window_leaves_the_start_page_for_the_panel_for_good(ostrelka, panel, x11):
-    program, page, window = start_on_panel(ostrelka, panel, x11)
+def test_main_window_leaves_the_start_page_for_the_panel_for_good(panel, x11, start_on_panel):
+    program, page, window = start_on_panel()
 
     assert x11.title(window) == "Ostrelka"
     assert page["gecmis"] == 1, "the start page must not stay behind the panel in the history"
@@ -36,8 +29,9 @@ def test_main_window_leaves_the_start_page_for_the_panel_for_good(ostrelka, pane
     assert x11.icons(window), "every window shows the product mark as its icon"
 
 
-def test_window_opens_centred_at_its_size_and_cannot_shrink_below_the_minimum(ostrelka, panel, x11):
-    program, page, window = start_on_panel(ostrelka, panel, x11)
+def test_window_opens_centred_at_its_size_and_cannot_shrink_below_the_minimum(
+        panel, x11, start_on_panel):
+    program, page, window = start_on_panel()
 
     # The sizes are the web content's own; the menu bar sits above it.
     content = panel.run(page, "return [innerWidth, innerHeight];")["value"]
@@ -61,8 +55,9 @@ def test_launch_link_takes_the_start_page_to_its_target(ostrelka, panel):
     assert panel.invoke(page, "hedef") == {"ok": True, "value": None}, "the target is taken once"
 
 
-def test_extra_panel_windows_come_from_the_bridge_and_from_window_open(ostrelka, panel, x11, home):
-    program, page, main = start_on_panel(ostrelka, panel, x11)
+def test_extra_panel_windows_come_from_the_bridge_and_from_window_open(
+        panel, x11, home, start_on_panel):
+    program, page, main = start_on_panel()
 
     assert panel.invoke(page, "pencere", {"url": panel.panel_url("/takvim")}) == \
         {"ok": True, "value": None}
@@ -92,8 +87,8 @@ def test_extra_panel_windows_come_from_the_bridge_and_from_window_open(ostrelka,
     assert x11.role(p3) == "p-3", "a label is never given out twice"
 
 
-def test_pencere_takes_panel_addresses_whose_characters_stay_as_written(ostrelka, panel, x11):
-    program, page, main = start_on_panel(ostrelka, panel, x11)
+def test_pencere_takes_panel_addresses_whose_characters_stay_as_written(panel, x11, start_on_panel):
+    program, page, main = start_on_panel()
     query = 'q={"durum":1}|b^&indirim=100%&kod=%41'
 
     answer = panel.invoke(page, "pencere", {"url": panel.panel_url("/gorevler") + "?" + query})
@@ -106,8 +101,8 @@ def test_pencere_takes_panel_addresses_whose_characters_stay_as_written(ostrelka
 
 
 def test_new_window_requests_for_other_addresses_go_to_the_browser_or_nowhere(
-        ostrelka, panel, x11, home):
-    program, page, window = start_on_panel(ostrelka, panel, x11)
+        panel, x11, home, start_on_panel):
+    program, page, window = start_on_panel()
     foreign = panel.url("website", "/haber")
 
     for nowhere in ("about:blank", "data:text/html,<p>x</p>"):
@@ -130,8 +125,8 @@ def test_new_window_requests_for_other_addresses_go_to_the_browser_or_nowhere(
     ("yabanci-baglanti", ("shift",), None),
 ])
 def test_blank_target_and_modified_clicks_reach_the_new_window_policy(
-        ostrelka, panel, x11, home, link, modifiers, opens):
-    program, page, main = start_on_panel(ostrelka, panel, x11)
+        panel, x11, home, link, modifiers, opens, start_on_panel):
+    program, page, main = start_on_panel()
     windows_page = panel.navigate(page, panel.panel_url("/pencereler"))
 
     x11.click_in_page(main, panel.element_center(windows_page, link), modifiers)
@@ -149,8 +144,8 @@ def test_blank_target_and_modified_clicks_reach_the_new_window_policy(
 
 @pytest.mark.parametrize("how", ["link", "redirect"])
 def test_google_sign_in_opens_the_profile_page_in_the_browser_instead(
-        ostrelka, panel, x11, home, how):
-    program, page, window = start_on_panel(ostrelka, panel, x11)
+        panel, x11, home, how, start_on_panel):
+    program, page, window = start_on_panel()
     target = ("https://accounts.google.com/ServiceLogin" if how == "link"
               else panel.panel_url("/giris/yonlendir"))
 
@@ -164,8 +159,8 @@ def test_google_sign_in_opens_the_profile_page_in_the_browser_instead(
 
 
 def test_closing_the_main_window_keeps_the_others_and_the_last_one_ends_the_program(
-        ostrelka, panel, x11):
-    program, page, main = start_on_panel(ostrelka, panel, x11)
+        panel, x11, start_on_panel):
+    program, page, main = start_on_panel()
     assert panel.invoke(page, "pencere", {"url": panel.panel_url("/takvim")})["ok"]
     extra = panel.wait_load(url=panel.panel_url("/takvim"))
     [p1] = [w for w in program.wait_windows(x11, 2) if w != main]
@@ -173,7 +168,7 @@ def test_closing_the_main_window_keeps_the_others_and_the_last_one_ends_the_prog
     x11.close(main)
     assert program.wait_windows(x11, 1) == [p1]
     assert program.running
-    assert panel.invoke(extra, "surum") == {"ok": True, "value": "2.5.0"}
+    assert panel.invoke(extra, "surum") == {"ok": True, "value": program_version()}
 
     x11.close(p1)
     assert program.wait_exit() == 0

@@ -38,7 +38,7 @@ def release_mark():
     return "+deb" + fields["VERSION_ID"].strip('"')
 
 
-PACKAGE_VERSION = "2.5.0~dev" + release_mark()
+PACKAGE_VERSION = os.environ["OSTRELKA_VERSION"] + "~dev" + release_mark()  # CTest passes the build's
 
 
 def run(*command, **options):

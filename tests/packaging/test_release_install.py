@@ -22,7 +22,7 @@ sys.path.insert(0, str(REPOSITORY / "tests" / "e2e"))
 from harness import Desktop, DevPanel, Program, ThrowawayHome, X11, program_environment  # noqa: E402
 
 BUILD = Path(os.environ.get("OSTRELKA_BUILD", REPOSITORY / "build")).resolve()
-VERSION = os.environ.get("OSTRELKA_VERSION", "2.5.0")
+VERSION = os.environ["OSTRELKA_VERSION"]  # the build's, which CTest passes
 WEB_ENGINE_PROCESS_PACKAGE = "libqt6webenginecore6-bin"
 
 

@@ -1,8 +1,8 @@
 // The program's trace: what it did and when (its start's moments, bridge calls and answers,
-// renderers, navigations, find counts, context menus, the origin bar), for the benchmarks in bench/
-// and for the end-to-end tests that check what the user cannot see from outside. Written to
-// standard error only when the environment variable OSTRELKA_TRACE is set, so an ordinary run
-// writes nothing.
+// renderers, navigations, scripts the program runs in pages, find counts, context menus, the
+// origin bar), for the benchmarks in bench/ and for the end-to-end tests that check what the user
+// cannot see from outside. Written to standard error only when the environment variable
+// OSTRELKA_TRACE is set, so an ordinary run writes nothing.
 #pragma once
 
 #include <string_view>

@@ -66,12 +66,12 @@ void BridgeEndpoint::call(const QString& document, double id, const QString& com
         const bool accepted = std::holds_alternative<nlohmann::json>(answer);
         auto deliver = [self, document, id, source, command, accepted,
                         value = answer_text(answer)] {
-            if (self &&
-                self->routing_.may_answer(source, origin_of(document_address(*self->page_)))) {
+            if (!self) return;
+            if (self->routing_.may_answer(source, origin_of(document_address(*self->page_)))) {
                 emit self->answered(document, id, accepted, value);
-                if (trace_wanted()) {
-                    trace("bridge-answer " + command.toStdString());
-                }
+                if (trace_wanted()) trace("bridge-answer " + command.toStdString());
+            } else if (trace_wanted()) {
+                trace("bridge-answer-withheld " + command.toStdString());
             }
         };
         // Asynchronous commands answer from a worker; the page is reached only on its own thread.

@@ -104,6 +104,10 @@ class PanelControl:
         return [event for event in self._call("GET", f"/_control/events?since={since}")
                 if _matches(event, criteria)]
 
+    def last_seq(self):
+        """The number of the newest event so far (0 for none): `since=` for what comes after."""
+        return max((event["seq"] for event in self.events()), default=0)
+
     def wait_event(self, since=0, timeout=30, **criteria):
         """The first event matching the criteria, waiting for it to arrive."""
         def first():

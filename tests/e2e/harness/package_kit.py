@@ -6,7 +6,6 @@ package database, so the tests use a package of their own and remove it."""
 
 import re
 import subprocess
-import tempfile
 from pathlib import Path
 
 from .lifetime import Processes, with_private_mounts

@@ -22,6 +22,14 @@ _SCRUBBED = ("DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "XDG_SESS
              "XAUTHORITY", "QT_QPA_PLATFORM", "QTWEBENGINE_CHROMIUM_FLAGS")
 
 
+def program_version():
+    """The version the tested program was built as (CTest passes the build's)."""
+    version = os.environ.get("OSTRELKA_VERSION")
+    if not version:
+        raise RuntimeError("set OSTRELKA_VERSION to the built program's version (ctest does)")
+    return version
+
+
 def program_environment(desktop, home, extra=None):
     environment = {key: value for key, value in os.environ.items() if key not in _SCRUBBED}
     environment.update(desktop.environment())
