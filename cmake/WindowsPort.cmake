@@ -128,6 +128,7 @@ add_test(NAME windows_program
     ${CMAKE_COMMAND} -E env OSTRELKA_WINDOWS_PROGRAM=$<TARGET_FILE:ostrelka>
       OSTRELKA_TEST_INSTALLER=$<TARGET_FILE:test_installer>
       OSTRELKA_HTTP_GET_PROBE=$<TARGET_FILE:http_get_probe>
+      OSTRELKA_VERSION=${PROJECT_VERSION}
     /usr/bin/python3 -m pytest -q -p no:cacheprovider
       ${PROJECT_SOURCE_DIR}/tests/win32/test_windows_program.py)
 set_tests_properties(windows_program PROPERTIES LABELS windows TIMEOUT 900)

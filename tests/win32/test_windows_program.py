@@ -34,6 +34,8 @@ from harness.waiting import wait_for  # noqa: E402
 
 PROGRAM = Path(os.environ.get("OSTRELKA_WINDOWS_PROGRAM", ""))
 INSTALLER = Path(os.environ.get("OSTRELKA_TEST_INSTALLER", ""))
+# The program's own version, from the build.
+VERSION = os.environ.get("OSTRELKA_VERSION", "")
 CA_BUNDLE = Path("/etc/ssl/certs/ca-certificates.crt")
 PLATFORM = "windows-x86_64-nsis"
 CHECK = "Güncelleme denetlenemedi: "
@@ -55,8 +57,9 @@ def _wine_path(path: Path) -> str:
 def world(tmp_path_factory):
     if os.geteuid() != 0:
         pytest.fail("needs root, a network namespace and a mount namespace (CTest's command)")
-    if not PROGRAM.is_file() or not INSTALLER.is_file():
-        pytest.fail("set OSTRELKA_WINDOWS_PROGRAM and OSTRELKA_TEST_INSTALLER (CTest does)")
+    if not PROGRAM.is_file() or not INSTALLER.is_file() or not VERSION:
+        pytest.fail("set OSTRELKA_WINDOWS_PROGRAM, OSTRELKA_TEST_INSTALLER and OSTRELKA_VERSION "
+                    "(CTest does)")
     prefix = Path(os.environ.get("WINEPREFIX", ""))
     # A server still holding a new prefix's registry in memory has not written system.reg yet.
     if not (prefix / "system.reg").is_file() or not (prefix / "wineserver").is_file():
@@ -203,7 +206,7 @@ def test_update_starts_the_installer_with_the_launch_arguments_and_ends(panel, p
     manifest, package = [r for r in panel.requests()
                          if r["path"] == "/guncelleme.json" or r["path"].startswith("/paket/")]
     assert manifest["headers"]["accept"] == "application/json"
-    assert manifest["headers"]["user-agent"] == "ostrelka-updater/2.5.0"
+    assert manifest["headers"]["user-agent"] == f"ostrelka-updater/{VERSION}"
     assert package["headers"]["accept"] == "application/octet-stream"
 
 
@@ -234,111 +237,157 @@ def test_an_msi_package_goes_to_msiexec_of_the_system_root(panel, world):
         re.IGNORECASE), command_line
 
 
-def test_failures_reach_the_page_with_the_step_and_the_program_runs_on(panel, program, world):
-    """One running program answers a `guncelle` for each situation, as the Linux program does."""
-    _, _, environment = world
-    update_host, website = panel.hosts["update"], panel.hosts["website"]
-    run = program()
+class Updating:
+    """The one running program that the failure cases ask for an update."""
 
-    def install_folders():
-        return set(Path(environment["WINEPREFIX"]).glob("drive_c/users/*/**/Ostrelka-*-updater-*"))
-    # Kept only for an installer that has started; no failure below leaves one.
-    before = install_folders()
+    def __init__(self, run, prefix: Path):
+        self.run = run
+        self._prefix = prefix
+        # Kept only for an installer that has started; no failure leaves one.
+        self.install_folders_before = self.install_folders()
 
-    def answer():
-        return run.call("guncelle")
+    def install_folders(self):
+        return set(self._prefix.glob("drive_c/users/*/**/Ostrelka-*-updater-*"))
 
-    # Nothing newer.
-    assert answer() == {"komut": "guncelle", "ok": True, "value": False}
-    panel.set_response(update_host, "/guncelleme.json", body={"version": "2.5.0", "url": "https://x/",
-                                                              "signature": "x"})
-    assert answer()["value"] is False
+    def answer(self):
+        line = self.run.call("guncelle")
+        assert self.install_folders() == self.install_folders_before
+        return line
 
-    def rejection():
-        line = answer()
+    def rejection(self):
+        line = self.answer()
         assert line["ok"] is False, line
         return line["error"]
 
-    offer(panel, b"MZ", platform="darwin-aarch64")
-    assert rejection() == (CHECK + 'None of the fallback platforms `["windows-x86_64-nsis", '
-                           '"windows-x86_64"]` were found in the response `platforms` object')
 
-    package_path = urlsplit(offer(panel, INSTALLER.read_bytes())["url"]).path
-    panel.set_response(update_host, package_path, status=404, body="yok", content_type="text/plain")
-    assert rejection() == DOWNLOAD + "Download request failed with status: 404 Not Found"
+class TestUpdateFailures:
+    """One running program answers a `guncelle` for each situation, as the Linux program does: the
+    page hears the step that failed and why, no failure leaves an install folder, and the program
+    runs on and ends normally after them all."""
 
-    package_path = urlsplit(offer(panel, INSTALLER.read_bytes())["url"]).path
-    panel.set_response(update_host, package_path, body_bytes=b"MZ but another file",
-                       content_type="application/octet-stream")
-    assert rejection() == DOWNLOAD + "The signature verification failed"
+    @pytest.fixture(scope="class")
+    def updating(self, world):
+        _, _, environment = world
+        run = Program(environment)
+        try:
+            yield Updating(run, Path(environment["WINEPREFIX"]))
+            assert run.close() == 0
+        finally:
+            if run.process.poll() is None:
+                run.process.kill()
+                run.process.wait()
 
-    offer(panel, INSTALLER.read_bytes(), key="other")
-    assert rejection() == (DOWNLOAD + "The signature was created with a different key than the "
-                           "one provided")
+    def test_nothing_announced(self, panel, updating):
+        assert updating.answer() == {"komut": "guncelle", "ok": True, "value": False}
+
+    def test_the_running_version_announced(self, panel, updating):
+        panel.set_response(panel.hosts["update"], "/guncelleme.json",
+                           body={"version": VERSION, "url": "https://x/", "signature": "x"})
+        assert updating.answer()["value"] is False
+
+    def test_no_package_for_this_platform(self, panel, updating):
+        offer(panel, b"MZ", platform="darwin-aarch64")
+        assert updating.rejection() == (
+            CHECK + 'None of the fallback platforms `["windows-x86_64-nsis", "windows-x86_64"]` '
+            'were found in the response `platforms` object')
+
+    def test_a_package_not_found(self, panel, updating):
+        package_path = urlsplit(offer(panel, INSTALLER.read_bytes())["url"]).path
+        panel.set_response(panel.hosts["update"], package_path, status=404, body="yok",
+                           content_type="text/plain")
+        assert updating.rejection() == (DOWNLOAD + "Download request failed with status: 404 Not "
+                                        "Found")
+
+    def test_a_package_that_is_not_the_signed_one(self, panel, updating):
+        package_path = urlsplit(offer(panel, INSTALLER.read_bytes())["url"]).path
+        panel.set_response(panel.hosts["update"], package_path, body_bytes=b"MZ but another file",
+                           content_type="application/octet-stream")
+        assert updating.rejection() == DOWNLOAD + "The signature verification failed"
+
+    def test_a_package_signed_with_another_key(self, panel, updating):
+        offer(panel, INSTALLER.read_bytes(), key="other")
+        assert updating.rejection() == (DOWNLOAD + "The signature was created with a different key "
+                                        "than the one provided")
 
     # A correctly signed installer of another release, announced as a newer one: the version its
     # signature names decides, and one whose signature names none is refused.
-    offer(panel, INSTALLER.read_bytes(), version="9.0.0", signed_version="2.4.0")
-    assert rejection() == (DOWNLOAD + "The update was signed for version 2.4.0 but the update "
-                           "endpoint announced version 9.0.0. The endpoint response may have been "
-                           "tampered with to force installing a different release.")
-    offer(panel, INSTALLER.read_bytes(), version="9.0.0", signed_version=None)
-    assert rejection() == (DOWNLOAD + "the package's signature names no version, so the "
-                           "package's own version is unknown")
+    def test_a_package_signed_for_another_release(self, panel, updating):
+        offer(panel, INSTALLER.read_bytes(), version="9.0.0", signed_version="2.4.0")
+        assert updating.rejection() == (
+            DOWNLOAD + "The update was signed for version 2.4.0 but the update endpoint announced "
+            "version 9.0.0. The endpoint response may have been tampered with to force installing "
+            "a different release.")
 
-    # An installer the system cannot start: the system's reason, and the program runs on.
-    offer(panel, b"MZ, but no program")
-    failure = rejection()
-    assert failure.startswith(INSTALL) and failure != INSTALL, failure
+    def test_a_package_whose_signature_names_no_version(self, panel, updating):
+        offer(panel, INSTALLER.read_bytes(), version="9.0.0", signed_version=None)
+        assert updating.rejection() == (DOWNLOAD + "the package's signature names no version, so "
+                                        "the package's own version is unknown")
 
-    offer(panel, b"PK\x01\x02 signed, but no known kind")
-    assert rejection() == INSTALL + "invalid updater binary format"
-    offer(panel, zipped([("readme.txt", b"nothing to install")]))
-    assert rejection() == INSTALL + "binary for the current target not found in the archive"
-    offer(panel, zipped([("../evil.exe", b"MZ")]))
-    assert rejection() == (INSTALL + "the archive entry `../evil.exe` would be written outside the "
-                           "update folder")
+    def test_an_installer_the_system_cannot_start(self, panel, updating):
+        # The system's reason, and the program runs on.
+        offer(panel, b"MZ, but no program")
+        failure = updating.rejection()
+        assert failure.startswith(INSTALL) and failure != INSTALL, failure
 
-    # A connection dropped without an answer: the first endpoint's failure is reported when the
-    # second has no manifest either.
-    panel.set_response(update_host, "/guncelleme.json", drop=True)
-    panel.set_response(website, "/indir/guncelleme.json", status=404, body="yok",
-                       content_type="text/plain")
-    failure = rejection()
-    assert failure.startswith(CHECK) and "WinHTTP error" in failure, failure
-    # The first endpoint fails, the second's manifest is used.
-    panel.set_response(website, "/indir/guncelleme.json", status=200, body={
-        "version": "2.6.0", "url": f"https://{update_host}/paket/yok", "signature": "x"})
-    panel.set_response(update_host, "/guncelleme.json", status=500, body="hata",
-                       content_type="text/plain")
-    assert rejection() == DOWNLOAD + "Download request failed with status: 404 Not Found"
+    def test_a_package_of_no_known_kind(self, panel, updating):
+        offer(panel, b"PK\x01\x02 signed, but no known kind")
+        assert updating.rejection() == INSTALL + "invalid updater binary format"
 
-    # A package whose connection closes before all the bytes it announced have come.
-    package_path = urlsplit(offer(panel, INSTALLER.read_bytes())["url"]).path
-    panel.set_response(update_host, package_path, body_bytes=INSTALLER.read_bytes(),
-                       content_type="application/octet-stream", cut_after=1000)
-    failure = rejection()
-    assert failure.startswith(DOWNLOAD) and failure != DOWNLOAD, failure
+    def test_an_archive_without_an_installer(self, panel, updating):
+        offer(panel, zipped([("readme.txt", b"nothing to install")]))
+        assert updating.rejection() == (INSTALL + "binary for the current target not found in the "
+                                        "archive")
+
+    def test_an_archive_entry_outside_the_update_folder(self, panel, updating):
+        offer(panel, zipped([("../evil.exe", b"MZ")]))
+        assert updating.rejection() == (INSTALL + "the archive entry `../evil.exe` would be "
+                                        "written outside the update folder")
+
+    def test_a_dropped_connection_when_the_second_endpoint_has_no_manifest(self, panel, updating):
+        # The first endpoint's failure is reported.
+        panel.set_response(panel.hosts["update"], "/guncelleme.json", drop=True)
+        panel.set_response(panel.hosts["website"], "/indir/guncelleme.json", status=404, body="yok",
+                           content_type="text/plain")
+        failure = updating.rejection()
+        assert failure.startswith(CHECK) and "WinHTTP error" in failure, failure
+
+    def test_the_second_endpoint_s_manifest_when_the_first_fails(self, panel, updating):
+        update_host = panel.hosts["update"]
+        panel.set_response(panel.hosts["website"], "/indir/guncelleme.json", status=200, body={
+            "version": "2.6.0", "url": f"https://{update_host}/paket/yok", "signature": "x"})
+        panel.set_response(update_host, "/guncelleme.json", status=500, body="hata",
+                           content_type="text/plain")
+        assert updating.rejection() == (DOWNLOAD + "Download request failed with status: 404 Not "
+                                        "Found")
+
+    def test_a_package_whose_connection_closes_before_all_its_bytes(self, panel, updating):
+        package_path = urlsplit(offer(panel, INSTALLER.read_bytes())["url"]).path
+        panel.set_response(panel.hosts["update"], package_path, body_bytes=INSTALLER.read_bytes(),
+                           content_type="application/octet-stream", cut_after=1000)
+        failure = updating.rejection()
+        assert failure.startswith(DOWNLOAD) and failure != DOWNLOAD, failure
 
     # Redirects are followed over https only.
-    panel.set_response(update_host, "/guncelleme.json", status=302, body="",
-                       headers={"Location": f"https://{website}/indir/guncelleme.json"})
-    panel.set_response(website, "/indir/guncelleme.json", status=204, body="")
-    assert answer()["value"] is False
-    panel.set_response(update_host, "/guncelleme.json", status=302, body="",
-                       headers={"Location": f"http://{website}/indir/guncelleme.json"})
-    panel.set_response(website, "/indir/guncelleme.json", status=404, body="")
-    assert rejection() == (CHECK + f"a redirect to http://{website}/indir/guncelleme.json was "
-                           "refused: only https is followed")
+    def test_a_redirect_over_https_is_followed(self, panel, updating):
+        website = panel.hosts["website"]
+        panel.set_response(panel.hosts["update"], "/guncelleme.json", status=302, body="",
+                           headers={"Location": f"https://{website}/indir/guncelleme.json"})
+        panel.set_response(website, "/indir/guncelleme.json", status=204, body="")
+        assert updating.answer()["value"] is False
 
-    assert install_folders() == before
-    assert run.close() == 0
+    def test_a_redirect_to_http_is_refused(self, panel, updating):
+        website = panel.hosts["website"]
+        panel.set_response(panel.hosts["update"], "/guncelleme.json", status=302, body="",
+                           headers={"Location": f"http://{website}/indir/guncelleme.json"})
+        panel.set_response(website, "/indir/guncelleme.json", status=404, body="")
+        assert updating.rejection() == (CHECK + f"a redirect to http://{website}/indir/"
+                                        "guncelleme.json was refused: only https is followed")
 
 
 def test_console_calls_go_through_the_bridge_table_as_the_start_page_s(program):
     run = program()
     assert run.call("magaza") == {"komut": "magaza", "ok": True, "value": False}
-    assert re.fullmatch(r"\d+\.\d+\.\d+\S*", run.call("surum")["value"])
+    assert run.call("surum") == {"komut": "surum", "ok": True, "value": VERSION}
     # Arguments after the name, read and checked as a page's are.
     assert run.call("rozet", {"sayi": 3}) == {"komut": "rozet", "ok": True, "value": None}
     assert run.call("rozet", {"sayi": -1}) == {
