@@ -97,7 +97,7 @@ def test_new_window_opens_the_panel_start_address_whatever_is_focused(panel, x11
     panel.wait_event(since=since, tur="yuklendi", cerceve=False, url=panel.panel_url("/panel"))
 
 
-def test_open_in_browser_hands_over_the_panel_page_or_else_the_start_address(
+def test_open_in_browser_opens_the_panel_page_or_else_the_start_address(
         panel, x11, home, start_on_panel):
     _, page, window = start_on_panel()
     exact = panel.panel_url("/gorevler?hafta=3#liste")

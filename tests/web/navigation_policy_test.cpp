@@ -108,7 +108,7 @@ TEST_F(PolicyTest, OnlyMailtoAndTelFromAPanelPagesMainFrameReachTheDesktop) {
             << c.target << " main frame " << c.source.main_frame << " panel "
             << c.source.panel_page;
     }
-    EXPECT_TRUE(shell->opened.empty()) << "the engine hands over what proceeds, after a click";
+    EXPECT_TRUE(shell->opened.empty()) << "the engine passes on what proceeds, after a click";
 }
 
 TEST_F(PolicyTest, ANewWindowFromOtherContentNeedsTheUsersGesture) {

@@ -19,7 +19,7 @@ class LifecycleHook {
     virtual ~LifecycleHook() = default;
 
     // First of all, before any Qt object exists; the launch's arguments, argument 0 first. A
-    // hook may end the process here (a second launch hands over to the running instance).
+    // hook may end the process here (a second launch hands its link off to the running instance).
     virtual Status start_before_gui(const std::vector<std::string>& /*arguments*/) { return {}; }
     // Once the event loop exists, before the setup sequence runs.
     virtual Status start(QtShell& /*shell*/) { return {}; }
