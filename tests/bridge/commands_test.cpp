@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "bridge_call.h"
+#include "support/case_name.h"
 #include "support/panel.h"
 
 namespace ostrelka::testing {
@@ -9,47 +10,63 @@ namespace {
 using nlohmann::json;
 
 struct ArgumentCase {
+    const char* name;
     const char* command;
     json args;
     const char* named;
+
+    friend void PrintTo(const ArgumentCase& c, std::ostream* os) {
+        *os << c.command << " " << c.args.dump();
+    }
 };
 
-TEST(Commands, WrongArgumentShapesAreRejectedNamingTheArgumentAndDoNothing) {
-    const std::vector<ArgumentCase> cases = {
-        {"bildir", json::object(), "baslik"},
-        {"bildir", {{"baslik", "Başlık"}}, "metin"},
-        {"bildir", {{"baslik", nullptr}, {"metin", "x"}}, "baslik"},
-        {"bildir", {{"baslik", "x"}, {"metin", 3}}, "metin"},
-        {"bildir", {{"baslik", json::array({"x"})}, {"metin", "x"}}, "baslik"},
-        {"bildir", json::array({"x", "y"}), "baslik"},
-        {"bildir", json(nullptr), "baslik"},
-        {"bildir", {{"BASLIK", "x"}, {"metin", "x"}}, "baslik"},
-        {"rozet", json::object(), "sayi"},
-        {"rozet", {{"sayi", "5"}}, "sayi"},
-        {"rozet", {{"sayi", -1}}, "sayi"},
-        {"rozet", {{"sayi", 1.5}}, "sayi"},
-        {"rozet", {{"sayi", 4294967296ULL}}, "sayi"},
-        {"rozet", {{"sayi", 1e300}}, "sayi"},
-        {"rozet", {{"sayi", true}}, "sayi"},
-        {"rozet", {{"sayi", nullptr}}, "sayi"},
-        {"pencere", {{"url", json::object({{"href", testing::kPanelRoot + "/"}})}}, "url"},
-        {"pencere", json(testing::kPanelRoot + "/"), "url"},
-        {"tarayici", {{"url", false}}, "url"},
-        {"tarayici", json::object(), "url"},
-    };
-    for (const auto& c : cases) {
-        auto shell = std::make_shared<FakeShell>();
-        auto window = shell->add_window("main", testing::kPanelRoot + "/panel");
-        auto answer = call_bridge(shell, panel_caller(), c.command, c.args);
-        shell->run_pending_tasks();
-        EXPECT_EQ(answer->rejection(), std::string("Eksik ya da geçersiz argüman: ") + c.named)
-            << c.command << " " << c.args.dump();
-        EXPECT_TRUE(shell->notifications.empty());
-        EXPECT_TRUE(window->calls.empty());
-        EXPECT_TRUE(shell->specs.empty());
-        EXPECT_TRUE(shell->opened.empty());
-    }
+const ArgumentCase kWrongArguments[] = {
+    {"bildir_without_arguments", "bildir", json::object(), "baslik"},
+    {"bildir_without_metin", "bildir", {{"baslik", "Başlık"}}, "metin"},
+    {"bildir_baslik_null", "bildir", {{"baslik", nullptr}, {"metin", "x"}}, "baslik"},
+    {"bildir_metin_a_number", "bildir", {{"baslik", "x"}, {"metin", 3}}, "metin"},
+    {"bildir_baslik_an_array",
+     "bildir",
+     {{"baslik", json::array({"x"})}, {"metin", "x"}},
+     "baslik"},
+    {"bildir_arguments_an_array", "bildir", json::array({"x", "y"}), "baslik"},
+    {"bildir_arguments_null", "bildir", json(nullptr), "baslik"},
+    {"bildir_baslik_in_capitals", "bildir", {{"BASLIK", "x"}, {"metin", "x"}}, "baslik"},
+    {"rozet_without_arguments", "rozet", json::object(), "sayi"},
+    {"rozet_sayi_a_string", "rozet", {{"sayi", "5"}}, "sayi"},
+    {"rozet_sayi_negative", "rozet", {{"sayi", -1}}, "sayi"},
+    {"rozet_sayi_a_fraction", "rozet", {{"sayi", 1.5}}, "sayi"},
+    {"rozet_sayi_beyond_32_bits", "rozet", {{"sayi", 4294967296ULL}}, "sayi"},
+    {"rozet_sayi_huge", "rozet", {{"sayi", 1e300}}, "sayi"},
+    {"rozet_sayi_a_boolean", "rozet", {{"sayi", true}}, "sayi"},
+    {"rozet_sayi_null", "rozet", {{"sayi", nullptr}}, "sayi"},
+    {"pencere_url_an_object",
+     "pencere",
+     {{"url", json::object({{"href", testing::kPanelRoot + "/"}})}},
+     "url"},
+    {"pencere_arguments_a_string", "pencere", json(testing::kPanelRoot + "/"), "url"},
+    {"tarayici_url_a_boolean", "tarayici", {{"url", false}}, "url"},
+    {"tarayici_without_arguments", "tarayici", json::object(), "url"},
+};
+
+class WrongArguments : public ::testing::TestWithParam<ArgumentCase> {};
+
+TEST_P(WrongArguments, AreRejectedNamingTheArgumentAndDoNothing) {
+    const auto& c = GetParam();
+    auto shell = std::make_shared<FakeShell>();
+    auto window = shell->add_window("main", testing::kPanelRoot + "/panel");
+    auto answer = call_bridge(shell, panel_caller(), c.command, c.args);
+    shell->run_pending_tasks();
+    EXPECT_EQ(answer->rejection(), std::string("Eksik ya da geçersiz argüman: ") + c.named)
+        << c.command << " " << c.args.dump();
+    EXPECT_TRUE(shell->notifications.empty());
+    EXPECT_TRUE(window->calls.empty());
+    EXPECT_TRUE(shell->specs.empty());
+    EXPECT_TRUE(shell->opened.empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Commands, WrongArguments, ::testing::ValuesIn(kWrongArguments),
+                         RowName<>{});
 
 TEST(Bildir, CutsByCodePointsAndAnswersNull) {
     const std::string two_byte_letter = "ş";
@@ -107,7 +124,8 @@ TEST(Rozet, ChangesOnlyTheCallingWindowsBadge) {
     for (const auto& [count, held] : std::vector<std::pair<json, std::uint32_t>>{
              {5, 5}, {12, 12}, {0, 0}, {4294967295U, 4294967295U}, {3.0, 3}, {0.0, 0}}) {
         EXPECT_TRUE(
-            call_bridge(shell, panel_caller(), "rozet", {{"sayi", count}})->resolved_with(nullptr));
+            call_bridge(shell, panel_caller(), "rozet", {{"sayi", count}})->resolved_with(nullptr))
+            << count.dump();
         EXPECT_EQ(main_window->badge, held) << count.dump();
     }
     EXPECT_TRUE(other->calls.empty());

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/case_name.h"
+
 namespace ostrelka::formats {
 namespace {
 
@@ -24,33 +26,44 @@ TEST(Rfc3339, ReadsDateTimesWithOffsetsAndFractions) {
     EXPECT_EQ(parse_rfc3339("2026-06-15T12:00:00.5Z")->nanosecond, 500000000u);
 }
 
-TEST(Rfc3339, RefusesAnythingLooser) {
-    const struct {
-        const char* text;
-        const char* message;
-    } cases[] = {
-        {"", "premature end of input"},
-        {"2026-01-01", "premature end of input"},
-        {"2026-01-01 10:00:00Z", "input contains invalid characters"},
-        {"2026-01-01T10:00Z", "input contains invalid characters"},
-        {"2026-01-01T10:00:00", "premature end of input"},
-        {"2026-01-01T10:00:00.Z", "input contains invalid characters"},
-        {"2026-01-01T10:00:00+0100", "input contains invalid characters"},
-        {"2026-01-01T10:00:00Z ", "trailing input"},
-        {"26-01-01T10:00:00Z", "input contains invalid characters"},
-        {"2025-02-29T10:00:00Z", "input is out of range"},
-        {"2026-13-01T10:00:00Z", "input is out of range"},
-        {"2026-04-31T10:00:00Z", "input is out of range"},
-        {"2026-01-01T24:00:00Z", "input is out of range"},
-        {"2026-01-01T10:00:60Z", "input is out of range"},
-        {"2026-01-01T10:00:00+24:00", "input is out of range"},
-    };
-    for (const auto& c : cases) {
-        auto parsed = parse_rfc3339(c.text);
-        ASSERT_FALSE(parsed.ok()) << c.text;
-        EXPECT_EQ(parsed.error().message, c.message) << c.text;
+struct RefusedCase {
+    const char* name;
+    const char* text;
+    const char* message;
+
+    friend void PrintTo(const RefusedCase& c, std::ostream* os) {
+        *os << ::testing::PrintToString(c.text);
     }
+};
+
+const RefusedCase kRefused[] = {
+    {"empty", "", "premature end of input"},
+    {"a_date_alone", "2026-01-01", "premature end of input"},
+    {"a_space_for_the_T", "2026-01-01 10:00:00Z", "input contains invalid characters"},
+    {"no_seconds", "2026-01-01T10:00Z", "input contains invalid characters"},
+    {"no_offset", "2026-01-01T10:00:00", "premature end of input"},
+    {"a_fraction_without_digits", "2026-01-01T10:00:00.Z", "input contains invalid characters"},
+    {"an_offset_without_a_colon", "2026-01-01T10:00:00+0100", "input contains invalid characters"},
+    {"a_trailing_space", "2026-01-01T10:00:00Z ", "trailing input"},
+    {"a_two_digit_year", "26-01-01T10:00:00Z", "input contains invalid characters"},
+    {"february_29_of_a_common_year", "2025-02-29T10:00:00Z", "input is out of range"},
+    {"month_13", "2026-13-01T10:00:00Z", "input is out of range"},
+    {"april_31", "2026-04-31T10:00:00Z", "input is out of range"},
+    {"hour_24", "2026-01-01T24:00:00Z", "input is out of range"},
+    {"a_leap_second_not_at_the_end_of_a_utc_day", "2026-01-01T10:00:60Z", "input is out of range"},
+    {"an_offset_of_24_hours", "2026-01-01T10:00:00+24:00", "input is out of range"},
+};
+
+class Rfc3339Refuses : public ::testing::TestWithParam<RefusedCase> {};
+
+TEST_P(Rfc3339Refuses, AnythingLooser) {
+    auto parsed = parse_rfc3339(GetParam().text);
+    ASSERT_FALSE(parsed.ok()) << GetParam().text;
+    EXPECT_EQ(parsed.error().message, GetParam().message) << GetParam().text;
 }
+
+INSTANTIATE_TEST_SUITE_P(Rfc3339, Rfc3339Refuses, ::testing::ValuesIn(kRefused),
+                         testing::RowName<>{});
 
 }  // namespace
 }  // namespace ostrelka::formats

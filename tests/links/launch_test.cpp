@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "links/target_delivery.h"
+#include "support/case_name.h"
 #include "support/fake_shell.h"
 #include "support/panel.h"
 
@@ -15,25 +16,39 @@ const std::string P = testing::kPanelRoot;  // short, for the tables
 const std::string kStartPage = testing::kStartPageAddress;
 const std::vector<std::string> kFocused{"show", "unminimize", "focus"};
 
-TEST(LinkRule, NeedsExactlyOneAbsoluteAddressOfOurScheme) {
-    const std::pair<std::vector<std::string>, std::optional<std::string>> cases[] = {
-        {{"prog", "ostrelka://gorevler"}, "ostrelka://gorevler"},
-        {{"prog", "OSTRELKA://Gorevler"}, "ostrelka://Gorevler"},
-        {{"prog", "ostrelka:gorevler"}, "ostrelka:gorevler"},  // translation refuses it later
-        {{"prog", "ostrelka://a?q=\"x\""}, "ostrelka://a?q=%22x%22"},
-        {{"prog"}, std::nullopt},
-        {{}, std::nullopt},
-        {{"prog", "ostrelka://a", "ostrelka://b"}, std::nullopt},
-        {{"prog", P + "/"}, std::nullopt},
-        {{"prog", "ostrelkax://gorevler"}, std::nullopt},
-        {{"prog", "gorevler"}, std::nullopt},
-        {{"prog", ""}, std::nullopt},
-    };
-    for (const auto& [arguments, link] : cases) {
-        EXPECT_EQ(link_of_command_line(arguments), link)
-            << (arguments.size() > 1 ? arguments[1] : "");
+struct CommandLineCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::optional<std::string> link;
+
+    friend void PrintTo(const CommandLineCase& c, std::ostream* os) {
+        *os << ::testing::PrintToString(c.arguments);
     }
+};
+
+const CommandLineCase kCommandLines[] = {
+    {"a_link", {"prog", "ostrelka://gorevler"}, "ostrelka://gorevler"},
+    {"the_scheme_in_capitals", {"prog", "OSTRELKA://Gorevler"}, "ostrelka://Gorevler"},
+    // Translation refuses it later.
+    {"no_slashes_after_the_scheme", {"prog", "ostrelka:gorevler"}, "ostrelka:gorevler"},
+    {"quotes_are_escaped", {"prog", "ostrelka://a?q=\"x\""}, "ostrelka://a?q=%22x%22"},
+    {"no_argument", {"prog"}, std::nullopt},
+    {"no_program_name", {}, std::nullopt},
+    {"two_links", {"prog", "ostrelka://a", "ostrelka://b"}, std::nullopt},
+    {"a_panel_address", {"prog", P + "/"}, std::nullopt},
+    {"another_scheme", {"prog", "ostrelkax://gorevler"}, std::nullopt},
+    {"a_relative_address", {"prog", "gorevler"}, std::nullopt},
+    {"an_empty_argument", {"prog", ""}, std::nullopt},
+};
+
+class LinkRule : public ::testing::TestWithParam<CommandLineCase> {};
+
+TEST_P(LinkRule, NeedsExactlyOneAbsoluteAddressOfOurScheme) {
+    EXPECT_EQ(link_of_command_line(GetParam().arguments), GetParam().link);
 }
+
+INSTANTIATE_TEST_SUITE_P(CommandLines, LinkRule, ::testing::ValuesIn(kCommandLines),
+                         testing::RowName<>{});
 
 struct HandleLaunch : ::testing::Test {
     std::shared_ptr<FakeShell> fake = std::make_shared<FakeShell>();

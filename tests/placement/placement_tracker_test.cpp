@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "fake_placement_window.h"
+#include "support/case_name.h"
 
 namespace ostrelka::placement {
 namespace {
@@ -47,50 +48,57 @@ TEST(PlacementRestore, PlacesAMaximizedWindowAtItsPreviousPositionThenMaximizes)
     EXPECT_EQ(tracker.records().at("main"), maximized);
 }
 
-TEST(PlacementRestore, MovesOnlyWhenACornerOfTheStoredRectangleIsOnAMonitor) {
-    const Monitor left{{0, 0}, {1920, 1080}};
-    const Monitor right{{1920, 0}, {1280, 1024}};
-    const struct {
-        const char* name;
-        std::int32_t x, y;
-        std::uint32_t width, height;
-        std::vector<Monitor> monitors;
-        bool moved;
-    } cases[] = {
-        {"inside", 100, 80, 1200, 800, {left}, true},
-        {"only the bottom-right corner on", -1000, -700, 1200, 800, {left}, true},
-        {"only the top-right corner on", -1000, 1000, 1200, 800, {left}, true},
-        {"right edge touches the left edge", -1200, 80, 1200, 800, {left}, true},
-        {"starts at the exclusive right edge", 1920, 80, 1200, 800, {left}, false},
-        {"starts at the exclusive bottom edge", 100, 1080, 1200, 800, {left}, false},
-        {"monitor no longer attached", 5000, 80, 1200, 800, {left}, false},
-        {"on a second monitor", 2000, 100, 1200, 800, {left, right}, true},
-        {"covers a monitor without a corner on it", -100, -100, 3000, 2000, {left}, false},
-        {"no monitors", 100, 80, 1200, 800, {}, false},
-        {"far corner beyond 32 bits",
-         2147483000,
-         2147483000,
-         4294967295,
-         4294967295,
-         {left},
-         false},
-    };
-    for (const auto& c : cases) {
-        auto record = kNormal;
-        record.x = c.x;
-        record.y = c.y;
-        record.width = c.width;
-        record.height = c.height;
-        auto tracker = tracker_with(record);
-        FakePlacementWindow window("main");
-        window.screens = c.monitors;
-        tracker.restore(window);
-        const bool moved = std::ranges::count(window.commands, "position " + std::to_string(c.x) +
-                                                                   "," + std::to_string(c.y)) == 1;
-        EXPECT_EQ(moved, c.moved) << c.name;
-        EXPECT_EQ(window.commands.size(), c.moved ? 6u : 5u) << c.name;
+const Monitor kLeft{{0, 0}, {1920, 1080}};
+const Monitor kRight{{1920, 0}, {1280, 1024}};
+
+struct CornerCase {
+    const char* name;
+    std::int32_t x, y;
+    std::uint32_t width, height;
+    std::vector<Monitor> monitors;
+    bool moved;
+
+    friend void PrintTo(const CornerCase& c, std::ostream* os) {
+        *os << c.width << "x" << c.height << " at " << c.x << "," << c.y << " on "
+            << c.monitors.size() << " monitors";
     }
+};
+
+const CornerCase kCorners[] = {
+    {"inside", 100, 80, 1200, 800, {kLeft}, true},
+    {"only the bottom-right corner on", -1000, -700, 1200, 800, {kLeft}, true},
+    {"only the top-right corner on", -1000, 1000, 1200, 800, {kLeft}, true},
+    {"right edge touches the left edge", -1200, 80, 1200, 800, {kLeft}, true},
+    {"starts at the exclusive right edge", 1920, 80, 1200, 800, {kLeft}, false},
+    {"starts at the exclusive bottom edge", 100, 1080, 1200, 800, {kLeft}, false},
+    {"monitor no longer attached", 5000, 80, 1200, 800, {kLeft}, false},
+    {"on a second monitor", 2000, 100, 1200, 800, {kLeft, kRight}, true},
+    {"covers a monitor without a corner on it", -100, -100, 3000, 2000, {kLeft}, false},
+    {"no monitors", 100, 80, 1200, 800, {}, false},
+    {"far corner beyond 32 bits", 2147483000, 2147483000, 4294967295, 4294967295, {kLeft}, false},
+};
+
+class PlacementRestoreCorners : public ::testing::TestWithParam<CornerCase> {};
+
+TEST_P(PlacementRestoreCorners, MovesOnlyWhenACornerOfTheStoredRectangleIsOnAMonitor) {
+    const auto& c = GetParam();
+    auto record = kNormal;
+    record.x = c.x;
+    record.y = c.y;
+    record.width = c.width;
+    record.height = c.height;
+    auto tracker = tracker_with(record);
+    FakePlacementWindow window("main");
+    window.screens = c.monitors;
+    tracker.restore(window);
+    const bool moved = std::ranges::count(window.commands, "position " + std::to_string(c.x) + "," +
+                                                               std::to_string(c.y)) == 1;
+    EXPECT_EQ(moved, c.moved);
+    EXPECT_EQ(window.commands.size(), c.moved ? 6u : 5u);
 }
+
+INSTANTIATE_TEST_SUITE_P(PlacementRestore, PlacementRestoreCorners, ::testing::ValuesIn(kCorners),
+                         ostrelka::testing::RowName<>{});
 
 TEST(PlacementRestore, LeavesAnInvisibleRecordUnshown) {
     auto hidden = kNormal;
@@ -104,6 +112,7 @@ TEST(PlacementRestore, LeavesAnInvisibleRecordUnshown) {
 
 TEST(PlacementRestore, RecordsTheCurrentPlacementWhenThereIsNothingToApply) {
     for (const auto& loaded : {PlacementRecords{}, PlacementRecords{{"main", {}}}}) {
+        SCOPED_TRACE(loaded.empty() ? "no record" : "an empty record");
         PlacementTracker tracker(loaded);
         FakePlacementWindow window("main");
         tracker.restore(window);

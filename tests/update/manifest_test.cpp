@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "support/case_name.h"
 #include "update/platform_keys.h"
 
 namespace ostrelka::update {
@@ -69,11 +70,12 @@ TEST(Manifest, APackagePerReleaseGoesOnlyToItsRelease) {
     } cases[] = {
         {"its own release among others",
          R"("linux-x86_64-deb-debian12": )" + entry("deb12") +
-             R"(, "linux-x86_64-deb-debian13": )" + entry("deb13") +
-             R"(, "linux-x86_64-deb": )" + entry("deb"),
+             R"(, "linux-x86_64-deb-debian13": )" + entry("deb13") + R"(, "linux-x86_64-deb": )" +
+             entry("deb"),
          "deb13"},
-        {"another release's and the kind's", R"("linux-x86_64-deb-debian12": )" + entry("deb12") +
-                                                R"(, "linux-x86_64-deb": )" + entry("deb"),
+        {"another release's and the kind's",
+         R"("linux-x86_64-deb-debian12": )" + entry("deb12") + R"(, "linux-x86_64-deb": )" +
+             entry("deb"),
          "deb"},
         {"only another release's", R"("linux-x86_64-deb-debian12": )" + entry("deb12"), ""},
     };
@@ -100,48 +102,70 @@ TEST(Manifest, KeepsNotesAndDate) {
     EXPECT_EQ(manifest->pub_date->month, 3);
 }
 
-TEST(Manifest, NamesTheFirstBrokenRule) {
-    const struct {
-        std::string body;
-        const char* message;
-    } cases[] = {
-        {R"({"url": "https://example.test/p", "signature": "s"})", "missing field `version`"},
-        {R"({"version": "2.6.0", "version": "2.7.0", "url": "https://e.test/", "signature": "s"})",
-         "duplicate field `version`"},
-        {R"({"version": "2.6.0", "name": "2.6.0", "url": "https://e.test/", "signature": "s"})",
-         "duplicate field `version`"},
-        {R"({"version": "2.6.0", "url": "https://e.test/", "url": "https://f.test/", "signature": "s"})",
-         "duplicate field `url`"},
-        {R"({"version": "2.6.0", "platforms": {"linux-x86_64": {"url": "https://e.test/",
-             "signature": "s", "signature": "t"}}})",
-         "duplicate field `signature`"},
-        {R"({"version": "2.6.0", "platforms": {"linux-x86_64": )" + entry("a") +
-             R"(, "linux-x86_64": )" + entry("b") + "}}",
-         "duplicate field `linux-x86_64`"},
-        {R"({"version": "2.6.0", "platforms": {"linux-x86_64": {"url": "https://e.test/"}}})",
-         "missing field `signature`"},
-        {R"({"version": "2.6", "url": "https://e.test/", "signature": "s"})",
-         "unexpected end of input after minor version number"},
-        {R"({"version": 2, "url": "https://e.test/", "signature": "s"})",
-         "invalid type for `version`: number, expected a string"},
-        {R"({"version": "2.6.0", "notes": 5, "url": "https://e.test/", "signature": "s"})",
-         "invalid type for `notes`: number, expected a string"},
-        {R"({"version": "2.6.0", "pub_date": "2026-03-01", "url": "https://e.test/", "signature": "s"})",
-         "invalid value for `pub_date`: premature end of input"},
-        {R"({"version": "2.6.0", "signature": "s"})",
-         "the `url` field was not set on the updater response"},
-        {R"({"version": "2.6.0", "url": "https://e.test/"})",
-         "the `signature` field was not set on the updater response"},
-        {R"({"version": "2.6.0", "platforms": []})",
-         "invalid type for `platforms`: array, expected an object"},
-        {R"(["2.6.0"])", "invalid type for the release manifest: array, expected an object"},
-    };
-    for (const auto& c : cases) {
-        auto manifest = read(c.body);
-        ASSERT_FALSE(manifest.ok()) << c.body;
-        EXPECT_EQ(manifest.error().message, c.message) << c.body;
-    }
-    // Relative addresses are refused with the URL parser's own words.
+struct BrokenCase {
+    const char* name;
+    std::string body;
+    const char* message;
+
+    friend void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.body; }
+};
+
+const BrokenCase kBroken[] = {
+    {"no_version", R"({"url": "https://example.test/p", "signature": "s"})",
+     "missing field `version`"},
+    {"version_twice",
+     R"({"version": "2.6.0", "version": "2.7.0", "url": "https://e.test/", "signature": "s"})",
+     "duplicate field `version`"},
+    {"version_and_name",
+     R"({"version": "2.6.0", "name": "2.6.0", "url": "https://e.test/", "signature": "s"})",
+     "duplicate field `version`"},
+    {"url_twice",
+     R"({"version": "2.6.0", "url": "https://e.test/", "url": "https://f.test/", "signature": "s"})",
+     "duplicate field `url`"},
+    {"signature_twice_in_an_entry",
+     R"({"version": "2.6.0", "platforms": {"linux-x86_64": {"url": "https://e.test/",
+         "signature": "s", "signature": "t"}}})",
+     "duplicate field `signature`"},
+    {"a_platform_twice",
+     R"({"version": "2.6.0", "platforms": {"linux-x86_64": )" + entry("a") +
+         R"(, "linux-x86_64": )" + entry("b") + "}}",
+     "duplicate field `linux-x86_64`"},
+    {"an_entry_without_a_signature",
+     R"({"version": "2.6.0", "platforms": {"linux-x86_64": {"url": "https://e.test/"}}})",
+     "missing field `signature`"},
+    {"a_version_of_two_numbers",
+     R"({"version": "2.6", "url": "https://e.test/", "signature": "s"})",
+     "unexpected end of input after minor version number"},
+    {"a_version_as_a_number", R"({"version": 2, "url": "https://e.test/", "signature": "s"})",
+     "invalid type for `version`: number, expected a string"},
+    {"notes_as_a_number",
+     R"({"version": "2.6.0", "notes": 5, "url": "https://e.test/", "signature": "s"})",
+     "invalid type for `notes`: number, expected a string"},
+    {"a_publication_date_without_a_time",
+     R"({"version": "2.6.0", "pub_date": "2026-03-01", "url": "https://e.test/", "signature": "s"})",
+     "invalid value for `pub_date`: premature end of input"},
+    {"no_url", R"({"version": "2.6.0", "signature": "s"})",
+     "the `url` field was not set on the updater response"},
+    {"no_signature", R"({"version": "2.6.0", "url": "https://e.test/"})",
+     "the `signature` field was not set on the updater response"},
+    {"platforms_as_an_array", R"({"version": "2.6.0", "platforms": []})",
+     "invalid type for `platforms`: array, expected an object"},
+    {"an_array", R"(["2.6.0"])",
+     "invalid type for the release manifest: array, expected an object"},
+};
+
+class BrokenManifest : public ::testing::TestWithParam<BrokenCase> {};
+
+TEST_P(BrokenManifest, NamesTheFirstBrokenRule) {
+    auto manifest = read(GetParam().body);
+    ASSERT_FALSE(manifest.ok()) << GetParam().body;
+    EXPECT_EQ(manifest.error().message, GetParam().message) << GetParam().body;
+}
+
+INSTANTIATE_TEST_SUITE_P(Manifest, BrokenManifest, ::testing::ValuesIn(kBroken),
+                         testing::RowName<>{});
+
+TEST(Manifest, RefusesARelativeAddressWithTheUrlParsersOwnWords) {
     auto relative = read(R"({"version": "2.6.0", "url": "/indir/paket.deb", "signature": "s"})");
     ASSERT_FALSE(relative.ok());
     EXPECT_TRUE(relative.error().message.starts_with("invalid URL in `url`: "))

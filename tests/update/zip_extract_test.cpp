@@ -56,7 +56,8 @@ TEST_F(ZipExtract, RefusesEntriesThatWouldLeaveTheFolder) {
         const auto status = extract(c.fixture);
         ASSERT_FALSE(status.ok()) << c.fixture;
         EXPECT_EQ(status.message(), "the archive entry `" + std::string(c.entry) +
-                                        "` would be written outside the update folder");
+                                        "` would be written outside the update folder")
+            << c.fixture;
     }
     EXPECT_FALSE(fs::exists(folder_.parent_path() / "evil.exe"));
     EXPECT_FALSE(fs::exists("/abs/evil.exe"));

@@ -85,7 +85,7 @@ TEST(UrlParse, OpaquePathDropsTheSpacesEndingItBeforeQueryOrFragment) {
     for (const auto& c : cases) {
         auto parsed = Url::parse(c.input);
         ASSERT_TRUE(parsed.ok()) << c.input;
-        EXPECT_EQ(parsed->href(), c.href);
+        EXPECT_EQ(parsed->href(), c.href) << c.input;
     }
 }
 
@@ -134,7 +134,7 @@ TEST(UrlParse, ParsedUrlServesAsBaseIncludingItsComponents) {
     for (const auto& c : cases) {
         auto parsed = Url::parse(c.input, &base.value());
         ASSERT_TRUE(parsed.ok()) << c.input;
-        EXPECT_EQ(parsed->href(), c.href);
+        EXPECT_EQ(parsed->href(), c.href) << c.input;
     }
 }
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "support/case_name.h"
+
 namespace ostrelka::version {
 namespace {
 
@@ -25,32 +27,47 @@ TEST(SemanticVersion, ParsesEveryPartAndWritesTheNormalForm) {
     EXPECT_EQ(v("18446744073709551615.0.0").major(), 18446744073709551615u);
 }
 
-TEST(SemanticVersion, RefusesWhatTheGrammarDoesNotAllow) {
-    const struct {
-        const char* text;
-        const char* message;
-    } cases[] = {
-        {"", "empty string, expected a semantic version"},
-        {"1.2", "unexpected end of input after minor version number"},
-        {"1.2.", "unexpected end of input while parsing patch version number"},
-        {"v1.2.3", "unexpected character 'v' while parsing major version number"},
-        {"01.2.3", "invalid leading zero in major version number"},
-        {"1.2.3-01", "invalid leading zero in pre-release identifier"},
-        {"1.2.3-", "empty identifier segment in pre-release identifier"},
-        {"1.2.3-a..b", "empty identifier segment in pre-release identifier"},
-        {"1.2.3+", "empty identifier segment in build metadata"},
-        {"1.2.3-a_b", "unexpected character '_' in pre-release identifier"},
-        {"1.2.3 ", "unexpected character ' ' after patch version number"},
-        {"1.2.3.4", "unexpected character '.' after patch version number"},
-        {"1.2.3\xc3\xa9", "unexpected character byte 0xc3 after patch version number"},
-        {"18446744073709551616.0.0", "value of major version number exceeds 18446744073709551615"},
-    };
-    for (const auto& c : cases) {
-        auto parsed = SemanticVersion::parse(c.text);
-        ASSERT_FALSE(parsed.ok()) << c.text;
-        EXPECT_EQ(parsed.error().message, c.message) << c.text;
+struct RefusedCase {
+    const char* name;
+    const char* text;
+    const char* message;
+
+    friend void PrintTo(const RefusedCase& c, std::ostream* os) {
+        *os << ::testing::PrintToString(c.text);
     }
+};
+
+const RefusedCase kRefused[] = {
+    {"empty", "", "empty string, expected a semantic version"},
+    {"no_patch", "1.2", "unexpected end of input after minor version number"},
+    {"an_empty_patch", "1.2.", "unexpected end of input while parsing patch version number"},
+    {"a_v_before", "v1.2.3", "unexpected character 'v' while parsing major version number"},
+    {"a_leading_zero", "01.2.3", "invalid leading zero in major version number"},
+    {"a_numeric_pre_release_with_a_leading_zero", "1.2.3-01",
+     "invalid leading zero in pre-release identifier"},
+    {"an_empty_pre_release", "1.2.3-", "empty identifier segment in pre-release identifier"},
+    {"an_empty_pre_release_segment", "1.2.3-a..b",
+     "empty identifier segment in pre-release identifier"},
+    {"empty_build_metadata", "1.2.3+", "empty identifier segment in build metadata"},
+    {"an_underscore", "1.2.3-a_b", "unexpected character '_' in pre-release identifier"},
+    {"a_trailing_space", "1.2.3 ", "unexpected character ' ' after patch version number"},
+    {"a_fourth_number", "1.2.3.4", "unexpected character '.' after patch version number"},
+    {"a_letter_beyond_ascii", "1.2.3\xc3\xa9",
+     "unexpected character byte 0xc3 after patch version number"},
+    {"a_number_beyond_64_bits", "18446744073709551616.0.0",
+     "value of major version number exceeds 18446744073709551615"},
+};
+
+class SemanticVersionRefuses : public ::testing::TestWithParam<RefusedCase> {};
+
+TEST_P(SemanticVersionRefuses, WhatTheGrammarDoesNotAllow) {
+    auto parsed = SemanticVersion::parse(GetParam().text);
+    ASSERT_FALSE(parsed.ok()) << GetParam().text;
+    EXPECT_EQ(parsed.error().message, GetParam().message) << GetParam().text;
 }
+
+INSTANTIATE_TEST_SUITE_P(SemanticVersion, SemanticVersionRefuses, ::testing::ValuesIn(kRefused),
+                         testing::RowName<>{});
 
 TEST(SemanticVersion, OrdersByPrecedenceThenBuildMetadata) {
     // Strictly increasing: the standard's own example chain, then build metadata as tie-break.

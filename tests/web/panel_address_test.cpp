@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "fake_shell.h"
+#include "support/case_name.h"
 #include "support/panel.h"
 
 namespace ostrelka::web {
@@ -56,34 +57,46 @@ TEST(SignInAddress, RecognisesGoogleSignInOnAnySchemeButNotSubdomains) {
     EXPECT_FALSE(is_google_sign_in_address(parsed("mailto:accounts.google.com")));
 }
 
-TEST(OpenExternally, HandsOverOnlyTheFourSchemesInSerializedForm) {
-    struct Case {
-        const char* text;
-        const char* handed_over;  // nullptr: nothing is handed over
-    } cases[] = {
-        {"HTTP://WWW.Example.COM", "http://www.example.com/"},
-        {"https://www.example.com/profil", "https://www.example.com/profil"},
-        {"mailto:destek@dorvane.example", "mailto:destek@dorvane.example"},
-        {"tel:+905551112233", "tel:+905551112233"},
-        {"javascript:alert(1)", nullptr},
-        {"file:///etc/passwd", nullptr},
-        {"data:text/html,x", nullptr},
-        {"ftp://example.com/", nullptr},
-        {"ostrelka://gorevler", nullptr},
-        {"/relative/path", nullptr},
-        {"plain words", nullptr},
-        {"", nullptr},
-    };
-    for (const auto& c : cases) {
-        auto shell = std::make_shared<testing::FakeShell>();
-        open_externally(shell, c.text);
-        if (c.handed_over) {
-            EXPECT_EQ(shell->opened, std::vector<std::string>{c.handed_over}) << c.text;
-        } else {
-            EXPECT_TRUE(shell->opened.empty()) << c.text;
-        }
+struct HandOverCase {
+    const char* text;
+    const char* handed_over;  // nullptr: nothing is handed over
+
+    friend void PrintTo(const HandOverCase& c, std::ostream* os) {
+        *os << ::testing::PrintToString(c.text);
+    }
+};
+
+const HandOverCase kHandOvers[] = {
+    {"HTTP://WWW.Example.COM", "http://www.example.com/"},
+    {"https://www.example.com/profil", "https://www.example.com/profil"},
+    {"mailto:destek@dorvane.example", "mailto:destek@dorvane.example"},
+    {"tel:+905551112233", "tel:+905551112233"},
+    {"javascript:alert(1)", nullptr},
+    {"file:///etc/passwd", nullptr},
+    {"data:text/html,x", nullptr},
+    {"ftp://example.com/", nullptr},
+    {"ostrelka://gorevler", nullptr},
+    {"/relative/path", nullptr},
+    {"plain words", nullptr},
+    {"", nullptr},
+};
+
+class OpenExternally : public ::testing::TestWithParam<HandOverCase> {};
+
+TEST_P(OpenExternally, HandsOverOnlyTheFourSchemesInSerializedForm) {
+    const auto& c = GetParam();
+    auto shell = std::make_shared<testing::FakeShell>();
+    open_externally(shell, c.text);
+    if (c.handed_over) {
+        EXPECT_EQ(shell->opened, std::vector<std::string>{c.handed_over});
+    } else {
+        EXPECT_TRUE(shell->opened.empty());
     }
 }
+
+// Named after the address itself.
+INSTANTIATE_TEST_SUITE_P(Addresses, OpenExternally, ::testing::ValuesIn(kHandOvers),
+                         testing::RowName<&HandOverCase::text>{});
 
 }  // namespace
 }  // namespace ostrelka::web

@@ -165,7 +165,9 @@ TEST(ShellExecuteFailures, HaveTheirTexts) {
         {1, "ShellExecuteW failed with code 1"},
         {-5, "ShellExecuteW failed with code -5"},
     };
-    for (const auto& [code, text] : cases) EXPECT_EQ(describe_shell_execute_failure(code), text);
+    for (const auto& [code, text] : cases) {
+        EXPECT_EQ(describe_shell_execute_failure(code), text) << code;
+    }
     // The system's own texts: neither empty nor the fallback.
     for (std::intptr_t code : {2, 3, 5, 8, 11}) {
         const auto text = describe_shell_execute_failure(code);
