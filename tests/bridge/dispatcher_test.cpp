@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "bridge_call.h"
+#include "common/build_config.h"
 #include "support/panel.h"
 
 namespace ostrelka::testing {
@@ -62,8 +63,9 @@ TEST(Dispatcher, EchoedNameIsShortValidUtf8) {
 
 TEST(Dispatcher, VersionQueryAnswersFromStartPageAndPanel) {
     auto shell = std::make_shared<FakeShell>();
-    EXPECT_TRUE(call_bridge(shell, start_page_caller("p-3"), "surum")->resolved_with("2.5.0"));
-    EXPECT_TRUE(call_bridge(shell, panel_caller(), "surum", json(nullptr))->resolved_with("2.5.0"));
+    const json version = build_config::kVersion;
+    EXPECT_TRUE(call_bridge(shell, start_page_caller("p-3"), "surum")->resolved_with(version));
+    EXPECT_TRUE(call_bridge(shell, panel_caller(), "surum", json(nullptr))->resolved_with(version));
 }
 
 TEST(Dispatcher, HedefTakesThePendingTargetOnce) {

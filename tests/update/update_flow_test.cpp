@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/build_config.h"
 #include "fixtures.h"
 #include "https_test_server.h"
 #include "support/scratch_folder.h"
@@ -106,8 +107,8 @@ TEST_F(UpdateFlow, NamesTheStepThatFailed) {
         std::string outcome;
     } cases[] = {
         {"204", {{"/a", {{"status", 204}}}}, "no update"},
-        {"equal version",
-         {{"/a", ok({{"version", "2.5.0"}, {"platforms", json::object()}})}},
+        {"the running version",
+         {{"/a", ok({{"version", build_config::kVersion}, {"platforms", json::object()}})}},
          "no update"},
         {"no entry for this platform",
          {{"/a", ok(manifest("package.deb.legacy.minisig", "darwin-aarch64"))}},
