@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "common/build_config.h"
+#include "win32/wide_text.h"
 #include "win32_test_roles.h"
 
 namespace {
@@ -45,20 +48,25 @@ TEST(Resources, VersionInformation) {
     ASSERT_FALSE(data.empty());
     ASSERT_TRUE(GetFileVersionInfoW(exe.c_str(), 0, static_cast<DWORD>(data.size()), data.data()));
 
+    // The build's version, major.minor.patch; the fourth number is always 0.
+    unsigned major = 0, minor = 0, patch = 0;
+    ASSERT_EQ(std::sscanf(ostrelka::build_config::kVersion, "%u.%u.%u", &major, &minor, &patch), 3);
+    const std::wstring version = ostrelka::win32::to_utf16(ostrelka::build_config::kVersion);
+
     VS_FIXEDFILEINFO* fixed = nullptr;
     UINT size = 0;
     ASSERT_TRUE(VerQueryValueW(data.data(), L"\\", reinterpret_cast<void**>(&fixed), &size));
-    EXPECT_EQ(fixed->dwFileVersionMS, MAKELONG(5, 2));
-    EXPECT_EQ(fixed->dwFileVersionLS, 0u);
-    EXPECT_EQ(fixed->dwProductVersionMS, MAKELONG(5, 2));
+    EXPECT_EQ(fixed->dwFileVersionMS, MAKELONG(minor, major));
+    EXPECT_EQ(fixed->dwFileVersionLS, MAKELONG(0, patch));
+    EXPECT_EQ(fixed->dwProductVersionMS, MAKELONG(minor, major));
     EXPECT_EQ(fixed->dwFileOS, static_cast<DWORD>(VOS_NT_WINDOWS32));
     EXPECT_EQ(fixed->dwFileType, static_cast<DWORD>(VFT_APP));
     EXPECT_EQ(fixed->dwFileFlags, 0u);
 
-    const std::pair<const wchar_t*, const wchar_t*> strings[] = {
-        {L"CompanyName", L"Dorvane"},  {L"FileDescription", L"Ostrelka"},
-        {L"FileVersion", L"2.5.0"},    {L"ProductName", L"Ostrelka"},
-        {L"ProductVersion", L"2.5.0"},
+    const std::pair<const wchar_t*, std::wstring> strings[] = {
+        {L"CompanyName", L"Dorvane"}, {L"FileDescription", L"Ostrelka"},
+        {L"FileVersion", version},    {L"ProductName", L"Ostrelka"},
+        {L"ProductVersion", version},
     };
     for (const auto& [name, expected] : strings) {
         wchar_t* value = nullptr;
@@ -66,7 +74,7 @@ TEST(Resources, VersionInformation) {
         ASSERT_TRUE(
             VerQueryValueW(data.data(), path.c_str(), reinterpret_cast<void**>(&value), &size))
             << ostrelka::win32::to_utf8(name);
-        EXPECT_EQ(std::wstring(value), expected);
+        EXPECT_EQ(std::wstring(value), expected) << ostrelka::win32::to_utf8(name);
     }
     DWORD* translation = nullptr;
     ASSERT_TRUE(VerQueryValueW(data.data(), L"\\VarFileInfo\\Translation",
