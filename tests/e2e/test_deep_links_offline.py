@@ -7,7 +7,9 @@ import re
 from harness import wait_for
 
 OFFLINE = True
-# The program's trace names each script it runs in a window's page: the delivery of a target.
+# In the program's trace: the start page has asked for a target (none yet), and a script the
+# program ran in the main window's page, the delivery of a target.
+ASKED = re.compile(r"^ostrelka-trace \S+ bridge-answer hedef$", re.M)
 DELIVERY = re.compile(r"^ostrelka-trace \S+ script main$", re.M)
 
 
@@ -15,6 +17,8 @@ def test_start_page_keeps_only_the_newest_link_for_when_the_network_returns(
         ostrelka, panel, network, x11):
     program = ostrelka(environment={"OSTRELKA_TRACE": "1"})
     [window] = program.wait_windows(x11, 1)
+    # Links that came sooner would be the start page's own answer, not a delivery.
+    wait_for(lambda: ASKED.search(program.stderr()), "the start page's question for a target")
 
     # Two links within the delivery wait: the second replaces the first before either is handed over.
     for link in ("ostrelka://gorevler", "ostrelka://mesajlar#son"):
@@ -29,3 +33,4 @@ def test_start_page_keeps_only_the_newest_link_for_when_the_network_returns(
     loads = panel.events(tur="yuklendi")
     assert [event["url"] for event in loads] == [panel.panel_url("/mesajlar#son")]
     assert program.windows(x11) == [window]
+    assert len(DELIVERY.findall(program.stderr())) == 1, "one delivery for both links"
