@@ -1,6 +1,7 @@
 #include "shell/startup/application.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QTimer>
 
 #include <cstdlib>
@@ -24,6 +25,19 @@
 #include "shell/window/download_tracker.h"
 
 namespace ostrelka::shell {
+namespace {
+
+// The engine writes what the profile kept in memory (its cookies among them) when its network side
+// closes the profile's stores, after the profile is gone; an engine ended at once can drop that
+// write, and a cookie set just before the session ended was lost so. A bounded wait lets it happen.
+void let_the_engine_close_its_stores() {
+    constexpr int kStoreCloseMilliseconds = 300;
+    QEventLoop settle;
+    QTimer::singleShot(kStoreCloseMilliseconds, &settle, &QEventLoop::quit);
+    settle.exec();
+}
+
+}  // namespace
 
 Application::Application(int argc, char** argv)
     : argc_(argc),
@@ -134,6 +148,7 @@ void Application::shut_down(bool orderly) {
     qDeleteAll(open_windows);
     delete profile_;
     profile_ = nullptr;
+    let_the_engine_close_its_stores();
     application_.reset();
 }
 
