@@ -342,7 +342,14 @@ def draft(panel, page):
     return panel.run(page, "return document.getElementById('taslak').value;")["value"]
 
 
-@pytest.mark.parametrize("choice", ["stay", "leave"])
+QT_VERSION = tuple(int(part) for part in os.environ.get("OSTRELKA_QT_VERSION", "0.0").split(".")[:2])
+# Open on Qt 6.8: after the user stays, the page's next script is not run in about half the runs
+# (the page had just answered surum); the cause is not found yet.
+STAY_STALLS = pytest.mark.xfail(QT_VERSION >= (6, 8), strict=False,
+                                reason="Qt 6.8: the page's next script after staying is not always run")
+
+
+@pytest.mark.parametrize("choice", [pytest.param("stay", marks=STAY_STALLS), "leave"])
 def test_the_restart_after_an_installed_update_asks_a_page_with_unsaved_work_first(
         ostrelka, binary, panel, deb_package, temp_folder, system_bus, package_kit,
         leftover_programs, x11, choice):
