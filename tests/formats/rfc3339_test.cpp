@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/case_name.h"
+#include "support/refused_text.h"
 
 namespace ostrelka::formats {
 namespace {
@@ -26,17 +27,9 @@ TEST(Rfc3339, ReadsDateTimesWithOffsetsAndFractions) {
     EXPECT_EQ(parse_rfc3339("2026-06-15T12:00:00.5Z")->nanosecond, 500000000u);
 }
 
-struct RefusedCase {
-    const char* name;
-    const char* text;
-    const char* message;
+using testing::RefusedText;
 
-    friend void PrintTo(const RefusedCase& c, std::ostream* os) {
-        *os << ::testing::PrintToString(c.text);
-    }
-};
-
-const RefusedCase kRefused[] = {
+const RefusedText kRefused[] = {
     {"empty", "", "premature end of input"},
     {"a_date_alone", "2026-01-01", "premature end of input"},
     {"a_space_for_the_T", "2026-01-01 10:00:00Z", "input contains invalid characters"},
@@ -54,7 +47,7 @@ const RefusedCase kRefused[] = {
     {"an_offset_of_24_hours", "2026-01-01T10:00:00+24:00", "input is out of range"},
 };
 
-class Rfc3339Refuses : public ::testing::TestWithParam<RefusedCase> {};
+class Rfc3339Refuses : public ::testing::TestWithParam<RefusedText> {};
 
 TEST_P(Rfc3339Refuses, AnythingLooser) {
     auto parsed = parse_rfc3339(GetParam().text);

@@ -95,7 +95,7 @@ TEST_F(MenuChoice, HistoryAndReloadRunTheirScriptInThePage) {
               (Calls{"location.reload()", "history.back()", "history.forward()"}));
 }
 
-TEST_F(MenuChoice, OpenInBrowserHandsOverPanelPagesExactlyAndOtherwiseTheStartAddress) {
+TEST_F(MenuChoice, OpenInBrowserGivesPanelPagesExactlyAndOtherwiseTheStartAddress) {
     struct Case {
         std::string current;
         std::string opened;

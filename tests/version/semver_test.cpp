@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "support/case_name.h"
+#include "support/refused_text.h"
 
 namespace ostrelka::version {
 namespace {
@@ -27,17 +28,9 @@ TEST(SemanticVersion, ParsesEveryPartAndWritesTheNormalForm) {
     EXPECT_EQ(v("18446744073709551615.0.0").major(), 18446744073709551615u);
 }
 
-struct RefusedCase {
-    const char* name;
-    const char* text;
-    const char* message;
+using testing::RefusedText;
 
-    friend void PrintTo(const RefusedCase& c, std::ostream* os) {
-        *os << ::testing::PrintToString(c.text);
-    }
-};
-
-const RefusedCase kRefused[] = {
+const RefusedText kRefused[] = {
     {"empty", "", "empty string, expected a semantic version"},
     {"no_patch", "1.2", "unexpected end of input after minor version number"},
     {"an_empty_patch", "1.2.", "unexpected end of input while parsing patch version number"},
@@ -58,7 +51,7 @@ const RefusedCase kRefused[] = {
      "value of major version number exceeds 18446744073709551615"},
 };
 
-class SemanticVersionRefuses : public ::testing::TestWithParam<RefusedCase> {};
+class SemanticVersionRefuses : public ::testing::TestWithParam<RefusedText> {};
 
 TEST_P(SemanticVersionRefuses, WhatTheGrammarDoesNotAllow) {
     auto parsed = SemanticVersion::parse(GetParam().text);

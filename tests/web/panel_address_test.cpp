@@ -57,16 +57,16 @@ TEST(SignInAddress, RecognisesGoogleSignInOnAnySchemeButNotSubdomains) {
     EXPECT_FALSE(is_google_sign_in_address(parsed("mailto:accounts.google.com")));
 }
 
-struct HandOverCase {
+struct HandoffCase {
     const char* text;
     const char* handed_over;  // nullptr: nothing is handed over
 
-    friend void PrintTo(const HandOverCase& c, std::ostream* os) {
+    friend void PrintTo(const HandoffCase& c, std::ostream* os) {
         *os << ::testing::PrintToString(c.text);
     }
 };
 
-const HandOverCase kHandOvers[] = {
+const HandoffCase kHandoffs[] = {
     {"HTTP://WWW.Example.COM", "http://www.example.com/"},
     {"https://www.example.com/profil", "https://www.example.com/profil"},
     {"mailto:destek@dorvane.example", "mailto:destek@dorvane.example"},
@@ -81,9 +81,9 @@ const HandOverCase kHandOvers[] = {
     {"", nullptr},
 };
 
-class OpenExternally : public ::testing::TestWithParam<HandOverCase> {};
+class OpenExternally : public ::testing::TestWithParam<HandoffCase> {};
 
-TEST_P(OpenExternally, HandsOverOnlyTheFourSchemesInSerializedForm) {
+TEST_P(OpenExternally, PassesOnlyTheFourSchemesInSerializedForm) {
     const auto& c = GetParam();
     auto shell = std::make_shared<testing::FakeShell>();
     open_externally(shell, c.text);
@@ -95,8 +95,8 @@ TEST_P(OpenExternally, HandsOverOnlyTheFourSchemesInSerializedForm) {
 }
 
 // Named after the address itself.
-INSTANTIATE_TEST_SUITE_P(Addresses, OpenExternally, ::testing::ValuesIn(kHandOvers),
-                         testing::RowName<&HandOverCase::text>{});
+INSTANTIATE_TEST_SUITE_P(Addresses, OpenExternally, ::testing::ValuesIn(kHandoffs),
+                         testing::RowName<&HandoffCase::text>{});
 
 }  // namespace
 }  // namespace ostrelka::web

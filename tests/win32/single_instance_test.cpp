@@ -80,7 +80,7 @@ TEST(InstanceNames, AppendTheSuffixesToTheIdentifier) {
     EXPECT_EQ(names.window, L"com.dorvane.ostrelka-siw");
 }
 
-TEST_F(RunningInstance, LaterLaunchHandsOverItsCommandLineAndEnds) {
+TEST_F(RunningInstance, LaterLaunchHandsOffItsCommandLineAndEnds) {
     claim();
     const auto finished = run_later_launch(identifier_, L" ostrelka://g\u00F6revler");
     EXPECT_EQ(finished.exit_code, 0u);
