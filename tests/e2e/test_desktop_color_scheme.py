@@ -3,14 +3,12 @@ page's prefers-color-scheme from the start, and a switch while the program runs 
 page at once. Qt 6.8's engine follows Qt's colour scheme; Qt 6.4's follows nothing (the choice is
 off on Debian 12), so there the test is skipped with that reason."""
 
-import os
-
 import dbus
 import pytest
 
-from harness import FakeServices, call, wait_for
+from harness import FakeServices, call, qt_version, wait_for
 
-QT_VERSION = tuple(int(part) for part in os.environ.get("OSTRELKA_QT_VERSION", "0.0").split(".")[:2])
+QT_VERSION = qt_version()
 pytestmark = pytest.mark.skipif(
     QT_VERSION < (6, 8), reason=f"needs Qt 6.8: the web engine of Qt {'.'.join(map(str, QT_VERSION))} "
     "does not follow the desktop's colour scheme (off on Debian 12)")

@@ -15,7 +15,7 @@ from urllib.parse import urlsplit
 
 import pytest
 
-from harness import program_version, wait_for
+from harness import program_version, qt_version, wait_for
 from harness.page_input import click_element
 from harness.ordinary_user import OrdinaryUser
 from harness.package_kit import (INSTALL_UNTRUSTED, RealPackageKit, build_package,
@@ -342,7 +342,7 @@ def draft(panel, page):
     return panel.run(page, "return document.getElementById('taslak').value;")["value"]
 
 
-QT_VERSION = tuple(int(part) for part in os.environ.get("OSTRELKA_QT_VERSION", "0.0").split(".")[:2])
+QT_VERSION = qt_version()
 # Open on Qt 6.8: after the user stays, the page's next script is not run in about half the runs
 # (the page had just answered surum); the cause is not found yet.
 STAY_STALLS = pytest.mark.xfail(QT_VERSION >= (6, 8), strict=False,

@@ -30,6 +30,12 @@ def program_version():
     return version
 
 
+def qt_version():
+    """The Qt release the tested program was built against, as (major, minor); (0, 0) when CTest did
+    not say."""
+    return tuple(int(part) for part in os.environ.get("OSTRELKA_QT_VERSION", "0.0").split(".")[:2])
+
+
 def program_environment(desktop, home, extra=None):
     environment = {key: value for key, value in os.environ.items() if key not in _SCRUBBED}
     environment.update(desktop.environment())
